@@ -1,4 +1,5 @@
 #include <climits>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,10 @@ TEST(Factorial, IsExactWhereIntHoldsItAndZeroEverywhereElse)
         int n;
         int expected;
     };
-    const Case cases[] = {
-        {0, 1},  {1, 1},       {5, 120},  {12, 479001600},
-        {-1, 0}, {INT_MIN, 0}, {13, 0},   {INT_MAX, 0},
+    const std::initializer_list<Case> cases = {
+        {0, 1}, {1, 1}, {5, 120}, {12, 479001600}, {-1, 0}, {INT_MIN, 0}, {13, 0}, {INT_MAX, 0},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(factorial(c.n), c.expected) << "factorial(" << c.n << ")";
+    for (const Case& entry : cases) {
+        EXPECT_EQ(factorial(entry.n), entry.expected) << "factorial(" << entry.n << ")";
     }
 }

@@ -1,7 +1,10 @@
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,7 +19,7 @@ const std::string report = "The factorial of 12 == 479001600\n";
 enum class Stdout { pipe, file, full_disk, closed };
 
 struct Case {
-    Stdout to;
+    Stdout target;
     const char* name;
 };
 
@@ -26,19 +29,19 @@ struct Outcome {
     std::string err;
 };
 
-std::string read_all(int fd)
+std::string read_all(int descriptor)
 {
     std::string text;
-    std::array<char, 256> buffer{};
+    std::array<char, BUFSIZ> buffer{};
     ssize_t got = 0;
-    while ((got = read(fd, buffer.data(), buffer.size())) > 0) {
+    while ((got = read(descriptor, buffer.data(), buffer.size())) > 0) {
         text.append(buffer.data(), static_cast<std::size_t>(got));
     }
     return text;
 }
 
-// Runs the built program with standard output set up as `to` and standard error on a pipe.
-Outcome run_program(Stdout to)
+// Runs the built program with standard output on `target` and standard error on a pipe.
+Outcome run_program(Stdout target)
 {
     std::array<int, 2> out_pipe{};
     std::array<int, 2> err_pipe{};
@@ -51,7 +54,7 @@ Outcome run_program(Stdout to)
 
     posix_spawn_file_actions_t actions{};
     posix_spawn_file_actions_init(&actions);
-    switch (to) {
+    switch (target) {
     case Stdout::pipe:
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
         break;
@@ -82,7 +85,7 @@ Outcome run_program(Stdout to)
     if (spawned == 0) {
         EXPECT_EQ(waitpid(pid, &outcome.status, 0), pid);
     }
-    if (to == Stdout::file) {
+    if (target == Stdout::file) {
         lseek(file, 0, SEEK_SET);
         outcome.out = read_all(file);
     }
@@ -96,9 +99,9 @@ Outcome run_program(Stdout to)
 
 TEST(Program, WritesExactlyTheReportLineAndSucceeds)
 {
-    for (const Case& c : {Case{Stdout::pipe, "on a pipe"}, Case{Stdout::file, "on a file"}}) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = run_program(c.to);
+    for (const Case& entry : {Case{Stdout::pipe, "on a pipe"}, Case{Stdout::file, "on a file"}}) {
+        SCOPED_TRACE(entry.name);
+        const Outcome outcome = run_program(entry.target);
         EXPECT_EQ(outcome.out, report);
         EXPECT_EQ(outcome.err, "");
         EXPECT_TRUE(WIFEXITED(outcome.status));
@@ -109,11 +112,22 @@ TEST(Program, WritesExactlyTheReportLineAndSucceeds)
 // Standard output is the program's only output, so a failure to write it shows only in the status.
 TEST(Program, FailsQuietlyWhenTheLineCannotBeWritten)
 {
-    for (const Case& c : {Case{Stdout::full_disk, "on /dev/full"}, Case{Stdout::closed, "closed"}}) {
-        SCOPED_TRACE(c.name);
-        const Outcome outcome = run_program(c.to);
+    for (const Case& entry :
+         {Case{Stdout::full_disk, "on /dev/full"}, Case{Stdout::closed, "closed"}}) {
+        SCOPED_TRACE(entry.name);
+        const Outcome outcome = run_program(entry.target);
         EXPECT_EQ(outcome.err, "");
         EXPECT_TRUE(WIFEXITED(outcome.status));
         EXPECT_EQ(WEXITSTATUS(outcome.status), EXIT_FAILURE);
     }
+}
+
+// Address randomisation needs a position-independent executable, however the program is linked.
+TEST(Program, IsPositionIndependent)
+{
+    std::ifstream program(FACTORIAL_PROGRAM, std::ios::binary);
+    Elf64_Ehdr header{};
+    program.read(reinterpret_cast<char*>(&header), sizeof header);
+    ASSERT_TRUE(program) << FACTORIAL_PROGRAM;
+    EXPECT_EQ(header.e_type, ET_DYN);
 }
