@@ -7,8 +7,8 @@ int main()
 {
     const int n = 12;
     std::cout << "The factorial of " << n << " == " << factorial(n) << '\n';
-    // The report line is the program's only result, so a full disk or a closed standard output
-    // must show in the exit status; flushing here is the last point where a failure can.
+    // The line is the program's only result, so a full disk or a closed standard output must show
+    // in the exit status: flush while main can still report the failure.
     std::cout.flush();
     return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
 }
