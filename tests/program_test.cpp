@@ -1,241 +1,246 @@
-#include <array>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <initializer_list>
+#include <filesystem>
+#include <iostream>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <elf.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "executable.hpp"
+#include "run_program.hpp"
+
 namespace {
 
-const std::string report = "The factorial of 12 == 479001600\n";
+// The program under test: the one this build made, unless the command line names another.
+std::string& program()
+{
+    static std::string path = FACTORIAL_PROGRAM;
+    return path;
+}
 
-// Where the program's standard output goes. A gone reader is a pipe whose read end is closed.
-enum class Stdout { pipe, file, full_disk, closed, gone_reader, gone_reader_sigpipe_ignored };
+// What starts it: the emulator a cross build runs its programs with, if any. A Windows program
+// starts Windows programs itself, even when an emulator (Wine) runs this one.
+std::vector<std::string> program_command()
+{
+    std::vector<std::string> command;
+#if !defined(_WIN32)
+    for (const char* part : {FACTORIAL_RUNNER}) {
+        if (*part != '\0') {
+            command.emplace_back(part);
+        }
+    }
+#endif
+    command.push_back(program());
+    return command;
+}
+
+std::string report() { return "The factorial of 12 == 479001600" + line_end(); }
+
+Launch to(Stdout out, Sigpipe sigpipe = Sigpipe::default_action)
+{
+    Launch launch;
+    launch.out = out;
+    launch.sigpipe = sigpipe;
+    return launch;
+}
+
+Launch with_args(std::vector<std::string> args)
+{
+    Launch launch;
+    launch.args = std::move(args);
+    return launch;
+}
+
+Launch with_input(std::string input)
+{
+    Launch launch;
+    launch.input = std::move(input);
+    return launch;
+}
+
+enum class Environment { own, empty, crowded, grouping_locale, unknown_locale };
 
 struct Case {
-    Stdout target;
     const char* name;
+    Launch launch;
+    Environment environment;
 };
 
-struct Outcome {
-    int status = -1;  // as waitpid reports it
-    std::string out;  // what reached standard output, when it is a pipe or a file
-    std::string err;
-};
+void PrintTo(const Case& test_case, std::ostream* out) { *out << test_case.name; }
 
-// Closes its descriptor when the case ends, however it ends.
-struct Descriptor {
-    int fd = -1;
+std::string name_of(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
-    Descriptor() = default;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { reset(); }
-
-    void reset()
-    {
-        if (fd >= 0) {
-            close(fd);
-        }
-        fd = -1;
-    }
-};
-
-void make_pipe(Descriptor& read_end, Descriptor& write_end)
+// Names a program could take its number from, and enough others to crowd the environment.
+std::vector<std::string> crowded_environment()
 {
-    std::array<int, 2> ends{};
-    ASSERT_EQ(pipe2(ends.data(), O_CLOEXEC), 0) << std::strerror(errno);
-    read_end.fd = ends[0];
-    write_end.fd = ends[1];
+    std::vector<std::string> environment = own_environment();
+    for (const char* name : {"N", "NUMBER", "FACTORIAL", "FACTORIAL_N", "ARG", "INPUT", "VALUE"}) {
+        environment.push_back(std::string(name) + "=5");
+    }
+    for (int i = 0; i < 300; ++i) {
+        environment.push_back("FILLER_" + std::to_string(i) + "=" + std::string(40, 'x'));
+    }
+    return environment;
 }
 
-struct Stream {
-    int fd;
-    std::string* text;
-};
-
-// Reads every stream to its end, all together: reading one to its end first would stall for good
-// once the program filled another (a sanitizer report can be longer than a pipe holds).
-void read_to_ends(const std::vector<Stream>& streams)
+// Runs the program as `test_case` says; skips the test, with the reason, where that cannot be done.
+void run(const Case& test_case, Outcome& outcome)
 {
-    std::vector<pollfd> waiting;
-    std::size_t open = 0;
-    for (const Stream& stream : streams) {
-        waiting.push_back({stream.fd, POLLIN, 0});
-        open += stream.fd >= 0 ? 1 : 0;
-    }
-    std::array<char, BUFSIZ> buffer{};
-    while (open > 0) {
-        if (poll(waiting.data(), waiting.size(), -1) < 0) {
-            ASSERT_EQ(errno, EINTR) << std::strerror(errno);
-            continue;
+    Launch launch = test_case.launch;
+    switch (test_case.environment) {
+    case Environment::own:
+        break;
+    case Environment::empty:
+        launch.environment.emplace();
+        break;
+    case Environment::crowded:
+        launch.environment = crowded_environment();
+        break;
+    case Environment::unknown_locale:
+        // A program that took its locale from the environment would fail here: std::locale("")
+        // throws for a name the system does not know.
+        launch.environment = own_environment();
+        launch.environment->insert(launch.environment->end(),
+                                   {"LANG=xx_XX.UTF-8", "LC_ALL=xx_XX.UTF-8"});
+        break;
+    case Environment::grouping_locale:
+        launch.environment = own_environment();
+        if (const char* why = add_grouping_locale(*launch.environment)) {
+            GTEST_SKIP() << why;
         }
-        for (std::size_t i = 0; i < waiting.size(); ++i) {
-            if (waiting[i].fd < 0 || waiting[i].revents == 0) {
-                continue;
-            }
-            const ssize_t got = read(waiting[i].fd, buffer.data(), buffer.size());
-            if (got > 0) {
-                streams[i].text->append(buffer.data(), static_cast<std::size_t>(got));
-            }
-            else if (got == 0 || errno != EINTR) {
-                ASSERT_EQ(got, 0) << std::strerror(errno);
-                waiting[i].fd = -1;  // at its end; poll skips negative descriptors
-                --open;
-            }
-        }
+        break;
     }
+    if (const char* why = cannot_launch(launch)) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_NO_FATAL_FAILURE(run_program(program_command(), launch, outcome));
+    ASSERT_TRUE(outcome.started) << outcome.err;
 }
 
-// Runs the built program with standard output on `target`, standard error on a pipe, and SIGPIPE
-// at its default unless the case ignores it.
-void run_program(Stdout target, Outcome& outcome)
+bool link_has(const std::string& part)
 {
-    Descriptor out_read;
-    Descriptor out_write;
-    Descriptor err_read;
-    Descriptor err_write;
-    Descriptor file;
-    ASSERT_NO_FATAL_FAILURE(make_pipe(err_read, err_write));
-    if (target == Stdout::pipe || target == Stdout::gone_reader ||
-        target == Stdout::gone_reader_sigpipe_ignored) {
-        ASSERT_NO_FATAL_FAILURE(make_pipe(out_read, out_write));
-        if (target != Stdout::pipe) {
-            out_read.reset();
-        }
-    }
-    if (target == Stdout::file) {
-        std::string name = testing::TempDir() + "factorial-XXXXXX";
-        file.fd = mkostemp(name.data(), O_CLOEXEC);
-        ASSERT_GE(file.fd, 0) << name << ": " << std::strerror(errno);
-        unlink(name.c_str());
-    }
-
-    posix_spawn_file_actions_t actions{};
-    posix_spawn_file_actions_init(&actions);
-    switch (target) {
-    case Stdout::file:
-        posix_spawn_file_actions_adddup2(&actions, file.fd, STDOUT_FILENO);
-        break;
-    case Stdout::full_disk:
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-        break;
-    case Stdout::closed:
-        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-        break;
-    case Stdout::pipe:
-    case Stdout::gone_reader:
-    case Stdout::gone_reader_sigpipe_ignored:
-        posix_spawn_file_actions_adddup2(&actions, out_write.fd, STDOUT_FILENO);
-        break;
-    }
-    posix_spawn_file_actions_adddup2(&actions, err_write.fd, STDERR_FILENO);
-
-    // An ignored signal stays ignored across exec, so that case is spawned while this process
-    // ignores SIGPIPE; every other case gets the default, whatever this process has.
-    const bool ignore_sigpipe = target == Stdout::gone_reader_sigpipe_ignored;
-    posix_spawnattr_t attributes{};
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults{};
-    sigemptyset(&defaults);
-    if (!ignore_sigpipe) {
-        sigaddset(&defaults, SIGPIPE);
-    }
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    if (ignore_sigpipe) {
-        sigaction(SIGPIPE, &ignore, &previous);
-    }
-
-    std::string program = FACTORIAL_PROGRAM;
-    std::array<char*, 2> argv = {program.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    if (ignore_sigpipe) {
-        sigaction(SIGPIPE, &previous, nullptr);
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0) << program << ": " << std::strerror(spawned);
-
-    // Only the program may hold the write ends, or the reads would never see the streams end.
-    out_write.reset();
-    err_write.reset();
-    // Reaped even when a read fails, so that no case leaves the program behind.
-    read_to_ends({{out_read.fd, &outcome.out}, {err_read.fd, &outcome.err}});
-    ASSERT_EQ(waitpid(pid, &outcome.status, 0), pid) << std::strerror(errno);
-    if (target == Stdout::file) {
-        ASSERT_EQ(lseek(file.fd, 0, SEEK_SET), 0) << std::strerror(errno);
-        read_to_ends({{file.fd, &outcome.out}});
-    }
+    return ("," + std::string(FACTORIAL_LINK) + ",").find("," + part + ",") != std::string::npos;
 }
 
 }  // namespace
 
-TEST(Program, WritesExactlyTheReportLineAndSucceeds)
-{
-    for (const Case& entry : {Case{Stdout::pipe, "on a pipe"}, Case{Stdout::file, "on a file"}}) {
-        SCOPED_TRACE(entry.name);
-        Outcome outcome;
-        ASSERT_NO_FATAL_FAILURE(run_program(entry.target, outcome));
-        EXPECT_EQ(outcome.out, report);
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_TRUE(WIFEXITED(outcome.status));
-        EXPECT_EQ(WEXITSTATUS(outcome.status), EXIT_SUCCESS);
-    }
-}
+// The program reads no arguments, input, environment or locale: under each it writes the same line.
+class WritesTheLine : public testing::TestWithParam<Case> {};
 
-// Standard output is the program's only output, so a failure to write it shows only in the status.
-TEST(Program, FailsQuietlyWhenTheLineCannotBeWritten)
-{
-    const std::initializer_list<Case> cases = {
-        {Stdout::full_disk, "on /dev/full"},
-        {Stdout::closed, "closed"},
-        {Stdout::gone_reader_sigpipe_ignored, "on a pipe with no reader, SIGPIPE ignored"},
-    };
-    for (const Case& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        Outcome outcome;
-        ASSERT_NO_FATAL_FAILURE(run_program(entry.target, outcome));
-        EXPECT_EQ(outcome.err, "");
-        EXPECT_TRUE(WIFEXITED(outcome.status));
-        EXPECT_EQ(WEXITSTATUS(outcome.status), EXIT_FAILURE);
-    }
-}
-
-// As with other Unix tools, a pipeline whose reader has gone ends the program by SIGPIPE.
-TEST(Program, DiesOfSigpipeWhenThePipeHasNoReader)
+TEST_P(WritesTheLine, AndSucceeds)
 {
     Outcome outcome;
-    ASSERT_NO_FATAL_FAILURE(run_program(Stdout::gone_reader, outcome));
+    ASSERT_NO_FATAL_FAILURE(run(GetParam(), outcome));
+    if (IsSkipped()) {
+        return;
+    }
+    EXPECT_EQ(outcome.out, report());
     EXPECT_EQ(outcome.err, "");
-    ASSERT_TRUE(WIFSIGNALED(outcome.status)) << "status " << outcome.status;
-    EXPECT_EQ(WTERMSIG(outcome.status), SIGPIPE);
+    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, EXIT_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, WritesTheLine,
+    testing::Values(
+        Case{"on_a_pipe", to(Stdout::pipe), Environment::own},
+        Case{"on_a_file", to(Stdout::file), Environment::own},
+        Case{"with_arguments", with_args({"5", "0", "-1", "-n", "13", "--help"}), Environment::own},
+        Case{"with_input", with_input("5\n0\n-1\n"), Environment::own},
+        Case{"with_no_environment", to(Stdout::pipe), Environment::empty},
+        Case{"with_a_crowded_environment", to(Stdout::pipe), Environment::crowded},
+        Case{"in_a_locale_that_groups_digits", to(Stdout::pipe), Environment::grouping_locale},
+        Case{"in_a_locale_that_does_not_exist", to(Stdout::pipe), Environment::unknown_locale}),
+    name_of);
+
+// Standard output is the program's only output, so a failure to write it shows only in the status.
+class FailsQuietly : public testing::TestWithParam<Case> {};
+
+TEST_P(FailsQuietly, WhenTheLineCannotBeWritten)
+{
+    Outcome outcome;
+    ASSERT_NO_FATAL_FAILURE(run(GetParam(), outcome));
+    if (IsSkipped()) {
+        return;
+    }
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, EXIT_FAILURE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, FailsQuietly,
+    testing::Values(Case{"on_a_full_disk", to(Stdout::full_disk), Environment::own},
+                    Case{"with_standard_output_closed", to(Stdout::closed), Environment::own},
+                    Case{"on_a_pipe_with_no_reader_and_sigpipe_ignored",
+                         to(Stdout::gone_reader, Sigpipe::ignored), Environment::own},
+                    Case{"on_a_pipe_with_no_reader_and_sigpipe_blocked",
+                         to(Stdout::gone_reader, Sigpipe::blocked), Environment::own}),
+    name_of);
+
+// As with other Unix tools, a pipeline whose reader has gone ends the program by SIGPIPE. Where
+// there is no SIGPIPE (Windows), the write fails, and so does the program, quietly.
+TEST(Program, StopsWhenThePipeHasNoReader)
+{
+    Outcome outcome;
+    ASSERT_NO_FATAL_FAILURE(run({"no_reader", to(Stdout::gone_reader), Environment::own}, outcome));
+    if (IsSkipped()) {
+        return;
+    }
+    EXPECT_EQ(outcome.err, "");
+    if (sigpipe_signal() != 0) {
+        EXPECT_FALSE(outcome.exited) << "exited with " << outcome.code;
+        EXPECT_EQ(outcome.signal, sigpipe_signal());
+    }
+    else {
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.code, EXIT_FAILURE);
+    }
 }
 
 // Address randomisation needs a position-independent executable, however the program is linked.
 TEST(Program, IsPositionIndependent)
 {
-    std::ifstream program(FACTORIAL_PROGRAM, std::ios::binary);
-    Elf64_Ehdr header{};
-    program.read(reinterpret_cast<char*>(&header), sizeof header);
-    ASSERT_TRUE(program) << FACTORIAL_PROGRAM;
-    EXPECT_EQ(header.e_type, ET_DYN);
+    const Executable executable = read_executable(program());
+    ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
+    EXPECT_TRUE(executable.position_independent) << executable.format;
+}
+
+// The build hands over the parts of the link it chose, so a program linked otherwise fails here.
+// Section garbage collection leaves no mark to look for.
+TEST(Program, HasTheLinkTheBuildChose)
+{
+    if (std::string(FACTORIAL_LINK).empty()) {
+        GTEST_SKIP() << "the build chose the platform's ordinary link";
+    }
+    const Executable executable = read_executable(program());
+    ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
+    if (link_has("static-pie")) {
+        EXPECT_FALSE(executable.interpreter) << "a static PIE names no program interpreter";
+    }
+    if (link_has("packed-relocs")) {
+        EXPECT_TRUE(executable.packed_relocations) << "packed relocations need a DT_RELR entry";
+    }
+    if (link_has("static-runtime")) {
+        EXPECT_FALSE(executable.imports.empty()) << "every Windows program imports a system DLL";
+        for (const std::string& library : executable.imports) {
+            EXPECT_TRUE(is_system_library(library)) << library << " is not a system DLL";
+        }
+    }
+}
+
+// Usage: factorial_test [GoogleTest options] [PROGRAM], PROGRAM being the program to test (an
+// installed copy, say) in place of the one this build made.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (argc > 2) {
+        std::cerr << "usage: " << argv[0] << " [GoogleTest options] [PROGRAM]\n";
+        return 2;
+    }
+    if (argc == 2) {
+        program() = std::filesystem::absolute(argv[1]).string();
+    }
+    return RUN_ALL_TESTS();
 }

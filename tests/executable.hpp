@@ -1,0 +1,15 @@
+// What the tests check in an executable file, read in its own format: ELF, PE or Mach-O.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Executable {
+    std::string format;                 // "ELF", "PE" or "Mach-O"; empty if unreadable
+    bool position_independent = false;  // ELF ET_DYN, PE DYNAMIC_BASE, Mach-O MH_PIE
+    bool interpreter = false;           // ELF: names a program interpreter (PT_INTERP)
+    bool packed_relocations = false;    // ELF: has a DT_RELR entry
+    std::vector<std::string> imports;   // PE: the DLLs it imports
+};
+
+Executable read_executable(const std::string& path);

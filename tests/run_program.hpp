@@ -1,0 +1,54 @@
+// Starting the program as a case asks and collecting what it did: one implementation per platform
+// family (run_program_posix.cpp, run_program_windows.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Where the program's standard output goes. A gone reader is a pipe whose read end is closed.
+enum class Stdout { pipe, file, full_disk, closed, gone_reader };
+
+// SIGPIPE as the program starts, where there is one.
+enum class Sigpipe { default_action, ignored, blocked };
+
+struct Launch {
+    Stdout out = Stdout::pipe;
+    Sigpipe sigpipe = Sigpipe::default_action;
+    std::vector<std::string> args;                        // after the program's name
+    std::optional<std::vector<std::string>> environment;  // NAME=value; none: this process's own
+    std::string input;                                    // all that standard input holds
+};
+
+struct Outcome {
+    bool started = false;  // otherwise `err` says why not
+    bool exited = false;   // with `code`; otherwise killed by `signal`
+    int code = -1;
+    int signal = 0;
+    std::string out;  // what reached standard output, when it is a pipe or a file
+    std::string err;
+};
+
+// Runs `command` (its first element a path, or a name to look up on this process's PATH) as
+// `launch` says. A failure to set the run up is a fatal test failure; one to start the command is
+// not, as some commands are only tried.
+void run_program(const std::vector<std::string>& command, const Launch& launch, Outcome& outcome);
+
+// Why `launch` cannot be made on this platform, or null when it can.
+const char* cannot_launch(const Launch& launch);
+
+// The signal that ends a program writing to a pipe with no reader; 0 where there is none.
+int sigpipe_signal();
+
+// How a line written in text mode ends on this platform.
+std::string line_end();
+
+// This process's environment, as NAME=value entries.
+std::vector<std::string> own_environment();
+
+// Adds to `environment` what makes a program's locale one that groups digits (1,000), or returns
+// why it cannot be done here.
+const char* add_grouping_locale(std::vector<std::string>& environment);
+
+// Whether `name`, a library an executable imports, is one the system itself provides.
+bool is_system_library(const std::string& name);

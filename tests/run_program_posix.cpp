@@ -1,0 +1,292 @@
+#include "run_program.hpp"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+extern char** environ;  // POSIX defines it but no header need declare it
+
+namespace {
+
+// Closes its descriptor when the case ends, however it ends.
+struct Descriptor {
+    int fd = -1;
+
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+
+    void reset()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+        fd = -1;
+    }
+};
+
+// Only the descriptors a case hands the program may reach it: a read end it held would keep a
+// pipe from losing its reader. The tests run one at a time on one thread, so pipe and mkstemp
+// followed by FD_CLOEXEC leave no gap another spawn could use, where pipe2 and mkostemp are not
+// everywhere.
+void close_on_exec(int fd) { ASSERT_EQ(fcntl(fd, F_SETFD, FD_CLOEXEC), 0) << std::strerror(errno); }
+
+void make_pipe(Descriptor& read_end, Descriptor& write_end)
+{
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0) << std::strerror(errno);
+    read_end.fd = ends[0];
+    write_end.fd = ends[1];
+    ASSERT_NO_FATAL_FAILURE(close_on_exec(read_end.fd));
+    ASSERT_NO_FATAL_FAILURE(close_on_exec(write_end.fd));
+}
+
+// An unnamed file: nothing is left behind, and the program cannot block writing to it.
+void make_file(Descriptor& file)
+{
+    std::string name = testing::TempDir() + "factorial-XXXXXX";
+    file.fd = mkstemp(name.data());
+    ASSERT_GE(file.fd, 0) << name << ": " << std::strerror(errno);
+    unlink(name.c_str());
+    ASSERT_NO_FATAL_FAILURE(close_on_exec(file.fd));
+}
+
+std::string read_to_end(int fd)
+{
+    std::string text;
+    std::array<char, BUFSIZ> buffer{};
+    for (;;) {
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        else if (got == 0 || errno != EINTR) {
+            EXPECT_EQ(got, 0) << std::strerror(errno);
+            return text;
+        }
+    }
+}
+
+std::string read_file(int fd)
+{
+    EXPECT_EQ(lseek(fd, 0, SEEK_SET), 0) << std::strerror(errno);
+    return read_to_end(fd);
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> list;
+    for (std::string& text : strings) {
+        list.push_back(text.data());
+    }
+    list.push_back(nullptr);
+    return list;
+}
+
+// A set of spawn actions and attributes that frees itself.
+struct Spawn {
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+
+    Spawn()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    Spawn(const Spawn&) = delete;
+    Spawn& operator=(const Spawn&) = delete;
+    ~Spawn()
+    {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+};
+
+}  // namespace
+
+// Standard input is a pipe that holds `input`, standard error an unnamed file, and the program
+// starts with no signal blocked and SIGPIPE at its default, whatever this process has, unless the
+// case asks otherwise.
+void run_program(const std::vector<std::string>& command, const Launch& launch, Outcome& outcome)
+{
+    Spawn spawn;
+    Descriptor in_read;
+    Descriptor in_write;
+    ASSERT_NO_FATAL_FAILURE(make_pipe(in_read, in_write));
+    ASSERT_LT(launch.input.size(), 512U) << "more than a pipe is sure to hold";
+    ASSERT_EQ(write(in_write.fd, launch.input.data(), launch.input.size()),
+              static_cast<ssize_t>(launch.input.size()))
+        << std::strerror(errno);
+    in_write.reset();
+    posix_spawn_file_actions_adddup2(&spawn.actions, in_read.fd, STDIN_FILENO);
+
+    Descriptor out_read;
+    Descriptor out_write;
+    Descriptor out_file;
+    switch (launch.out) {
+    case Stdout::pipe:
+    case Stdout::gone_reader:
+        ASSERT_NO_FATAL_FAILURE(make_pipe(out_read, out_write));
+        if (launch.out == Stdout::gone_reader) {
+            out_read.reset();
+        }
+        posix_spawn_file_actions_adddup2(&spawn.actions, out_write.fd, STDOUT_FILENO);
+        break;
+    case Stdout::file:
+        ASSERT_NO_FATAL_FAILURE(make_file(out_file));
+        posix_spawn_file_actions_adddup2(&spawn.actions, out_file.fd, STDOUT_FILENO);
+        break;
+    case Stdout::full_disk:
+        posix_spawn_file_actions_addopen(&spawn.actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+        break;
+    case Stdout::closed:
+        posix_spawn_file_actions_addclose(&spawn.actions, STDOUT_FILENO);
+        break;
+    }
+    Descriptor err_file;
+    ASSERT_NO_FATAL_FAILURE(make_file(err_file));
+    posix_spawn_file_actions_adddup2(&spawn.actions, err_file.fd, STDERR_FILENO);
+
+    sigset_t mask{};
+    sigemptyset(&mask);
+    if (launch.sigpipe == Sigpipe::blocked) {
+        sigaddset(&mask, SIGPIPE);
+    }
+    posix_spawnattr_setsigmask(&spawn.attributes, &mask);
+    // An ignored signal stays ignored across exec, so that case is spawned while this process
+    // ignores SIGPIPE; every other case gets the default.
+    sigset_t defaults{};
+    sigemptyset(&defaults);
+    if (launch.sigpipe != Sigpipe::ignored) {
+        sigaddset(&defaults, SIGPIPE);
+    }
+    posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
+    posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    if (launch.sigpipe == Sigpipe::ignored) {
+        sigaction(SIGPIPE, &ignore, &previous);
+    }
+
+    std::vector<std::string> args = command;
+    args.insert(args.end(), launch.args.begin(), launch.args.end());
+    std::vector<std::string> environment = launch.environment.value_or(own_environment());
+    const std::vector<char*> argv = pointers(args);
+    const std::vector<char*> envp = pointers(environment);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawnp(&pid, argv[0], &spawn.actions, &spawn.attributes, argv.data(), envp.data());
+    if (launch.sigpipe == Sigpipe::ignored) {
+        sigaction(SIGPIPE, &previous, nullptr);
+    }
+    if (spawned != 0) {
+        outcome.err = args[0] + ": " + std::strerror(spawned);
+        return;
+    }
+    outcome.started = true;
+
+    // Only the program may hold the write end, or the read would never see the stream end.
+    // Standard error is a file, so the program cannot stall on it while this reads the pipe.
+    out_write.reset();
+    if (out_read.fd >= 0) {
+        outcome.out = read_to_end(out_read.fd);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << std::strerror(errno);
+    outcome.exited = WIFEXITED(status);
+    outcome.code = outcome.exited ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (out_file.fd >= 0) {
+        outcome.out = read_file(out_file.fd);
+    }
+    outcome.err = read_file(err_file.fd);
+}
+
+const char* cannot_launch(const Launch& launch)
+{
+    if (launch.out == Stdout::full_disk && access("/dev/full", W_OK) != 0) {
+        return "this system has no /dev/full, a device that is always full";
+    }
+    return nullptr;
+}
+
+int sigpipe_signal() { return SIGPIPE; }
+
+std::string line_end() { return "\n"; }
+
+std::vector<std::string> own_environment()
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    return entries;
+}
+
+namespace {
+
+// A directory of this run's own, removed with everything in it when the tests end.
+struct TempDirectory {
+    std::string path = testing::TempDir() + "factorial-XXXXXX";
+
+    TempDirectory()
+    {
+        if (mkdtemp(path.data()) == nullptr) {
+            path.clear();
+        }
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    ~TempDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+// Compiles en_US.UTF-8 with localedef into a directory of this run's own, named by LOCPATH, since
+// a machine need not have a locale that groups digits; then proves that it does, by having
+// printf(1) group 1000 under it.
+const char* add_grouping_locale(std::vector<std::string>& environment)
+{
+    static const TempDirectory directory;
+    static const bool compiled = [] {
+        Outcome outcome;
+        run_program({"localedef", "-i", "en_US", "-f", "UTF-8", directory.path + "/en_US.UTF-8"},
+                    {}, outcome);
+        return outcome.started;
+    }();
+    if (directory.path.empty() || !compiled) {
+        return "localedef could not be run here";
+    }
+    const std::vector<std::string> locale = {"LOCPATH=" + directory.path, "LANG=en_US.UTF-8",
+                                             "LC_ALL=en_US.UTF-8"};
+    std::vector<std::string> control = own_environment();
+    control.insert(control.end(), locale.begin(), locale.end());
+    Outcome grouped;
+    run_program({"printf", "%'d", "1000"}, {Stdout::pipe, Sigpipe::default_action, {}, control, {}},
+                grouped);
+    if (grouped.out != "1,000") {
+        return "localedef could not make en_US.UTF-8, a locale that groups digits, here "
+               "(on Debian it needs the locales package)";
+    }
+    environment.insert(environment.end(), locale.begin(), locale.end());
+    return nullptr;
+}
+
+bool is_system_library(const std::string& /*name*/) { return false; }

@@ -1,0 +1,233 @@
+#include "run_program.hpp"
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Closes its handle when the case ends, however it ends.
+struct Handle {
+    HANDLE handle = nullptr;
+
+    Handle() = default;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { reset(); }
+
+    void reset()
+    {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+        }
+        handle = nullptr;
+    }
+};
+
+std::string last_error() { return "Windows error " + std::to_string(GetLastError()); }
+
+// Handles are made uninheritable, and only those a case hands the program are marked inheritable
+// just before it starts: a read end it held would keep a pipe from losing its reader. The tests
+// run one at a time on one thread, so no other program can start in between.
+void make_pipe(Handle& read_end, Handle& write_end)
+{
+    ASSERT_TRUE(CreatePipe(&read_end.handle, &write_end.handle, nullptr, 0)) << last_error();
+}
+
+// A file deleted once the last handle to it closes: nothing is left behind, and the program cannot
+// block writing to it.
+void make_file(Handle& file)
+{
+    std::array<char, MAX_PATH + 1> directory{};
+    std::array<char, MAX_PATH + 1> name{};
+    ASSERT_NE(GetTempPathA(static_cast<DWORD>(directory.size()), directory.data()), 0U)
+        << last_error();
+    ASSERT_NE(GetTempFileNameA(directory.data(), "fac", 0, name.data()), 0U) << last_error();
+    file.handle =
+        CreateFileA(name.data(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE) << name.data() << ": " << last_error();
+}
+
+void hand_over(const Handle& handle)
+{
+    ASSERT_TRUE(SetHandleInformation(handle.handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+        << last_error();
+}
+
+std::string read_to_end(HANDLE handle)
+{
+    std::string text;
+    std::array<char, 4096> buffer{};
+    DWORD got = 0;
+    while (ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+           got > 0) {
+        text.append(buffer.data(), got);
+    }
+    // A pipe ends when its last writer closes it; a file, at its end.
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(got == 0 || error == ERROR_BROKEN_PIPE) << last_error();
+    return text;
+}
+
+std::string read_file(const Handle& file)
+{
+    EXPECT_NE(SetFilePointer(file.handle, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER)
+        << last_error();
+    return read_to_end(file.handle);
+}
+
+// Quotes `arg` so that the program's C runtime reads it back as it is: backslashes are literal
+// except before a quote, where they and the quote are escaped.
+std::string quoted(const std::string& arg)
+{
+    std::string text = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        text += c;
+        backslashes = 0;
+    }
+    text.append(2 * backslashes, '\\');
+    return text + "\"";
+}
+
+}  // namespace
+
+// Standard input is a pipe that holds `input`, and standard error a file.
+void run_program(const std::vector<std::string>& command, const Launch& launch, Outcome& outcome)
+{
+    Handle in_read;
+    Handle in_write;
+    ASSERT_NO_FATAL_FAILURE(make_pipe(in_read, in_write));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(in_write.handle, launch.input.data(),
+                          static_cast<DWORD>(launch.input.size()), &written, nullptr))
+        << last_error();
+    in_write.reset();
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in_read.handle;
+    Handle out_read;
+    Handle out_write;
+    Handle out_file;
+    switch (launch.out) {
+    case Stdout::pipe:
+    case Stdout::gone_reader:
+        ASSERT_NO_FATAL_FAILURE(make_pipe(out_read, out_write));
+        if (launch.out == Stdout::gone_reader) {
+            out_read.reset();
+        }
+        startup.hStdOutput = out_write.handle;
+        break;
+    case Stdout::file:
+        ASSERT_NO_FATAL_FAILURE(make_file(out_file));
+        startup.hStdOutput = out_file.handle;
+        break;
+    case Stdout::closed:
+        startup.hStdOutput = nullptr;
+        break;
+    case Stdout::full_disk:
+        FAIL() << "Windows has no device that is always full";
+    }
+    Handle err_file;
+    ASSERT_NO_FATAL_FAILURE(make_file(err_file));
+    startup.hStdError = err_file.handle;
+    for (const Handle* handle : {&in_read, &out_write, &out_file, &err_file}) {
+        if (handle->handle != nullptr) {
+            ASSERT_NO_FATAL_FAILURE(hand_over(*handle));
+        }
+    }
+
+    std::string line;
+    for (const std::string& arg : command) {
+        line += quoted(arg) + " ";
+    }
+    for (const std::string& arg : launch.args) {
+        line += quoted(arg) + " ";
+    }
+    std::string block;  // NAME=value entries, each ended by a NUL, and a NUL after the last
+    if (launch.environment) {
+        for (const std::string& entry : *launch.environment) {
+            block += entry + '\0';
+        }
+        block += '\0';
+        block += '\0';
+    }
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                        launch.environment ? block.data() : nullptr, nullptr, &startup, &process)) {
+        outcome.err = command[0] + ": " + last_error();
+        return;
+    }
+    outcome.started = true;
+    Handle program;
+    program.handle = process.hProcess;
+    CloseHandle(process.hThread);
+
+    // Only the program may hold the write end, or the read would never see the stream end.
+    // Standard error is a file, so the program cannot stall on it while this reads the pipe.
+    out_write.reset();
+    if (out_read.handle != nullptr) {
+        outcome.out = read_to_end(out_read.handle);
+    }
+    DWORD code = 0;
+    ASSERT_EQ(WaitForSingleObject(program.handle, INFINITE), WAIT_OBJECT_0) << last_error();
+    ASSERT_TRUE(GetExitCodeProcess(program.handle, &code)) << last_error();
+    outcome.exited = true;
+    outcome.code = static_cast<int>(code);
+    if (out_file.handle != nullptr) {
+        outcome.out = read_file(out_file);
+    }
+    outcome.err = read_file(err_file);
+}
+
+const char* cannot_launch(const Launch& launch)
+{
+    if (launch.out == Stdout::full_disk) {
+        return "Windows has no device that is always full";
+    }
+    if (launch.sigpipe != Sigpipe::default_action) {
+        return "Windows has no SIGPIPE to ignore or block";
+    }
+    return nullptr;
+}
+
+int sigpipe_signal() { return 0; }
+
+std::string line_end() { return "\r\n"; }
+
+std::vector<std::string> own_environment()
+{
+    std::vector<std::string> entries;
+    char* const block = GetEnvironmentStringsA();
+    for (const char* entry = block; *entry != '\0'; entry += entries.back().size() + 1) {
+        entries.emplace_back(entry);
+    }
+    FreeEnvironmentStringsA(block);
+    return entries;
+}
+
+const char* add_grouping_locale(std::vector<std::string>& /*environment*/)
+{
+    return "a Windows program takes its locale from the user's settings, not its environment";
+}
+
+bool is_system_library(const std::string& name)
+{
+    std::array<char, MAX_PATH + 1> system{};
+    std::array<char, MAX_PATH + 1> found{};
+    const UINT length = GetSystemDirectoryA(system.data(), static_cast<UINT>(system.size()));
+    return length > 0 && SearchPathA(system.data(), name.c_str(), nullptr,
+                                     static_cast<DWORD>(found.size()), found.data(), nullptr) > 0;
+}
