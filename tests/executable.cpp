@@ -13,23 +13,23 @@ struct Bytes {
     std::string data;
     bool big_endian = false;
 
-    std::uint64_t number(std::uint64_t at, unsigned size) const
+    [[nodiscard]] std::uint64_t number(std::uint64_t where, std::uint64_t size) const
     {
         std::uint64_t value = 0;
-        if (at > data.size() || size > data.size() - at) {
+        if (where > data.size() || size > data.size() - where) {
             return 0;
         }
-        for (unsigned i = 0; i < size; ++i) {
+        for (std::uint64_t i = 0; i < size; ++i) {
             const auto byte =
-                static_cast<unsigned char>(data[at + (big_endian ? i : size - 1 - i)]);
+                static_cast<unsigned char>(data[where + (big_endian ? i : size - 1 - i)]);
             value = value << 8U | byte;
         }
         return value;
     }
 
-    std::string text(std::uint64_t at) const
+    [[nodiscard]] std::string text(std::uint64_t where) const
     {
-        return at < data.size() ? std::string(data.c_str() + at) : std::string();
+        return where < data.size() ? std::string(data.c_str() + where) : std::string();
     }
 };
 
@@ -41,7 +41,7 @@ void read_elf(Bytes& bytes, Executable& executable)
     constexpr unsigned dt_relr = 36;
     const bool wide = bytes.number(4, 1) == 2;  // ELFCLASS64; the two classes differ in layout
     bytes.big_endian = bytes.number(5, 1) == 2;
-    const unsigned word = wide ? 8 : 4;
+    const std::uint64_t word = wide ? 8 : 4;
     executable.format = "ELF";
     executable.position_independent = bytes.number(16, 2) == et_dyn;
     const std::uint64_t headers = bytes.number(wide ? 32 : 28, word);
@@ -84,7 +84,7 @@ void read_pe(const Bytes& bytes, Executable& executable)
     // Maps an address in the loaded image to where it is in the file, by the section holding it.
     const std::uint64_t sections = optional + bytes.number(coff + 16, 2);
     const std::uint64_t section_count = bytes.number(coff + 2, 2);
-    const auto offset = [&](std::uint64_t address) -> std::uint64_t {
+    const auto file_offset = [&](std::uint64_t address) -> std::uint64_t {
         for (std::uint64_t i = 0; i < section_count; ++i) {
             const std::uint64_t section = sections + i * 40;
             const std::uint64_t start = bytes.number(section + 12, 4);
@@ -97,8 +97,9 @@ void read_pe(const Bytes& bytes, Executable& executable)
         return bytes.data.size();
     };
     // One 20-byte descriptor per DLL, its name's address at 12, until one that is all zeros.
-    for (std::uint64_t entry = offset(imports); bytes.number(entry + 12, 4) != 0; entry += 20) {
-        executable.imports.push_back(bytes.text(offset(bytes.number(entry + 12, 4))));
+    for (std::uint64_t entry = file_offset(imports); bytes.number(entry + 12, 4) != 0;
+         entry += 20) {
+        executable.imports.push_back(bytes.text(file_offset(bytes.number(entry + 12, 4))));
     }
 }
 

@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;  // POSIX defines it but no header need declare it
+// POSIX defines it, but only some systems declare it (glibc does, macOS does not).
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 
@@ -41,7 +42,10 @@ struct Descriptor {
 // pipe from losing its reader. The tests run one at a time on one thread, so pipe and mkstemp
 // followed by FD_CLOEXEC leave no gap another spawn could use, where pipe2 and mkostemp are not
 // everywhere.
-void close_on_exec(int fd) { ASSERT_EQ(fcntl(fd, F_SETFD, FD_CLOEXEC), 0) << std::strerror(errno); }
+void close_on_exec(int descriptor)
+{
+    ASSERT_EQ(fcntl(descriptor, F_SETFD, FD_CLOEXEC), 0) << std::strerror(errno);
+}
 
 void make_pipe(Descriptor& read_end, Descriptor& write_end)
 {
@@ -63,12 +67,12 @@ void make_file(Descriptor& file)
     ASSERT_NO_FATAL_FAILURE(close_on_exec(file.fd));
 }
 
-std::string read_to_end(int fd)
+std::string read_to_end(int descriptor)
 {
     std::string text;
     std::array<char, BUFSIZ> buffer{};
     for (;;) {
-        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        const ssize_t got = read(descriptor, buffer.data(), buffer.size());
         if (got > 0) {
             text.append(buffer.data(), static_cast<std::size_t>(got));
         }
@@ -79,15 +83,16 @@ std::string read_to_end(int fd)
     }
 }
 
-std::string read_file(int fd)
+std::string read_file(int descriptor)
 {
-    EXPECT_EQ(lseek(fd, 0, SEEK_SET), 0) << std::strerror(errno);
-    return read_to_end(fd);
+    EXPECT_EQ(lseek(descriptor, 0, SEEK_SET), 0) << std::strerror(errno);
+    return read_to_end(descriptor);
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
 {
     std::vector<char*> list;
+    list.reserve(strings.size() + 1);
     for (std::string& text : strings) {
         list.push_back(text.data());
     }
