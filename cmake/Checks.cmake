@@ -1,24 +1,24 @@
-# Configure-time checks. Each builds a small program with this build's compiler, flags and linker and
-# runs it, through CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling, because a toolchain can accept
-# an option and still make a program that cannot start or lacks what the option promised.
+# Configure-time checks. Each builds a small program with this build's compiler, flags and linker
+# and runs it, through CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling, because a toolchain can
+# accept an option and still make a program that cannot start or lacks what the option promised.
 #
-#   factorial_fast_link(<target> <parts-var>)   how the program is linked
-#   factorial_find_gtest(<usable-var> <why-var>) whether the tests can be built and run
+#   factorial_fast_link(<target> <parts-var>)     how the program is linked
+#   factorial_find_gtest(<result-var> <why-var>)  whether the tests can be built and run
 
 # Sets <var> to RUNS when the program built from <source> with this build's flags for <config>,
 # plus the compile options after COMPILE, the link options after LINK and the libraries after
-# LIBRARIES, links and exits with 0; to BUILDS when it links but nothing here can run it
-# (cross-compiling without an emulator); to FAILED otherwise. A run is cached with everything it was
-# checked with, so a later configure with the same inputs skips it; anything less is checked again,
-# in case its cause has gone (a library installed since).
+# LIBRARIES (whose location is given after KEY), links and exits with 0; to BUILDS when it links but
+# nothing here can run it (cross-compiling without an emulator); to FAILED otherwise. A run is
+# cached with everything it was checked with, so a later configure with the same inputs skips it;
+# anything less is checked again, in case its cause has gone (a library installed since).
 function(factorial_check var source config)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE;LINK;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE;LINK;LIBRARIES;KEY")
   string(TOUPPER "${config}" cfg)
   file(MD5 "${source}" source_hash)
   string(MD5 inputs "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_SYSROOT} \
 ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${cfg}} \
 ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${cfg}} ${CMAKE_CXX_STANDARD} \
-${CMAKE_CXX_EXTENSIONS} ${source_hash} ${arg_COMPILE} ${arg_LINK} ${arg_LIBRARIES}")
+${CMAKE_CXX_EXTENSIONS} ${source_hash} ${arg_COMPILE} ${arg_LINK} ${arg_LIBRARIES} ${arg_KEY}")
   if("${FACTORIAL_RAN_${var}_${cfg}}" STREQUAL inputs)
     set(${var} RUNS PARENT_SCOPE)
     return()
@@ -56,7 +56,8 @@ endfunction()
 set(factorial_part_static-pie -static-pie FACTORIAL_CHECK_STATIC_PIE "no static PIE, \
 so it is linked dynamically and starts several times slower: \
 a program linked with -static-pie does not link without warnings, start, or load itself \
-with this compiler, its flags and this linker (AddressSanitizer, ThreadSanitizer and gold are known causes).")
+with this compiler, its flags and this linker \
+(AddressSanitizer, ThreadSanitizer and gold are known causes).")
 set(factorial_part_packed-relocs LINKER:-z,pack-relative-relocs FACTORIAL_CHECK_PACKED_RELOCS "\
 no packed relative relocations, so it starts slower: \
 the linker does not apply -z pack-relative-relocs (GNU ld 2.38 and lld 15 do on x86-64, \
@@ -133,14 +134,16 @@ function(factorial_fast_link target parts_var)
   else()
     if(without STREQUAL "FATAL_ERROR")
       message(FATAL_ERROR "FACTORIAL_STATIC is ${FACTORIAL_STATIC}, \
-but ${CMAKE_SYSTEM_NAME} has no static link: -DFACTORIAL_STATIC=AUTO builds its ordinary executable.")
+but ${CMAKE_SYSTEM_NAME} has no static link: \
+-DFACTORIAL_STATIC=AUTO builds its ordinary executable.")
     endif()
     return()
   endif()
 
   if(without AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     message(${without} "factorial has no static link: \
-when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program to show that one works.${hint}")
+when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, \
+no check can run the program to show that one works.${hint}")
     set(without "")
   endif()
 
@@ -162,8 +165,8 @@ when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, no check can run the
       else()
         foreach(part IN LISTS parts)
           factorial_link_options(options marks "${ordinary}" ${chosen} ${part})
-          factorial_check(FAST_LINK_${part} "${source}" "${config}"
-            COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${marks} LINK LINKER:--fatal-warnings ${options})
+          factorial_check(FAST_LINK_${part} "${source}" "${config}" COMPILE
+            ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${marks} LINK LINKER:--fatal-warnings ${options})
           if(FAST_LINK_${part} STREQUAL "RUNS")
             list(APPEND chosen ${part})
           else()
@@ -188,17 +191,17 @@ The configure log under CMakeFiles/ shows the failed check.${hint}")
   set(${parts_var} "${all_chosen}" PARENT_SCOPE)
 endfunction()
 
-# Sets <usable-var> to whether the tests can be built and run here, and <why-var> to why not: they
-# need GoogleTest, and a GoogleTest program that builds and runs with this compiler, its flags and
-# its standard library (one built against libstdc++ does not link with libc++, say), linked with the
-# options in ARGN as the tests are. When cross-compiling without an emulator, <usable-var> is BUILDS:
-# the tests can be built, to run elsewhere.
-function(factorial_find_gtest usable_var why_var)
+# Sets <result-var> to RUNS where the tests can be built and run, BUILDS where they can only be
+# built (cross-compiling without an emulator, to run elsewhere) and FAILED elsewhere, and <why-var>
+# to why they cannot run. They need GoogleTest, and a GoogleTest program that builds and runs with
+# this compiler, its flags and its standard library (one built against libstdc++ does not link with
+# libc++, say), linked with the options in ARGN as the tests are.
+function(factorial_find_gtest result_var why_var)
   find_package(GTest QUIET)
-  set(${usable_var} FALSE PARENT_SCOPE)
+  set(${result_var} FAILED PARENT_SCOPE)
   if(NOT GTest_FOUND)
-    set(${why_var} "GoogleTest was not found. \
-Install it (on Debian, libgtest-dev), or set GTest_DIR to one built with this toolchain." PARENT_SCOPE)
+    set(${why_var} "GoogleTest was not found. Install it (on Debian, libgtest-dev), \
+or set GTest_DIR to one built with this toolchain." PARENT_SCOPE)
     return()
   endif()
   set(config "${CMAKE_BUILD_TYPE}")
@@ -206,16 +209,15 @@ Install it (on Debian, libgtest-dev), or set GTest_DIR to one built with this to
     list(GET CMAKE_CONFIGURATION_TYPES 0 config)
   endif()
   factorial_check(GTEST "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_check.cpp" "${config}"
-    LINK ${ARGN} LIBRARIES GTest::gtest_main)
-  if(GTEST STREQUAL "RUNS")
-    set(${usable_var} TRUE PARENT_SCOPE)
-  elseif(GTEST STREQUAL "BUILDS")
-    set(${usable_var} BUILDS PARENT_SCOPE)
-    set(${why_var} "cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, nothing here can run them. \
--DBUILD_TESTING=ON builds them to run on the target." PARENT_SCOPE)
-  else()
+    LINK ${ARGN} LIBRARIES GTest::gtest_main KEY "${GTest_DIR} ${GTEST_LIBRARY}")
+  set(${result_var} ${GTEST} PARENT_SCOPE)
+  if(GTEST STREQUAL "BUILDS")
+    set(${why_var} "cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, \
+nothing here can run them. -DBUILD_TESTING=ON builds them to run on the target." PARENT_SCOPE)
+  elseif(GTEST STREQUAL "FAILED")
     set(${why_var} "GoogleTest was found, but a program using it does not build or run \
-with this compiler, its flags and its standard library (the configure log under CMakeFiles/ shows why). \
+with this compiler, its flags and its standard library \
+(the configure log under CMakeFiles/ shows why). \
 Set GTest_DIR to a GoogleTest built with this toolchain." PARENT_SCOPE)
   endif()
 endfunction()

@@ -3,7 +3,7 @@
 # binfmt_misc registration is needed.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)  # for projects built alongside, such as GoogleTest
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)  # for projects built with it, as GoogleTest
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)

@@ -2,7 +2,7 @@
 # runs what it builds, configure's checks and the tests, under Wine (wine64), when Wine is found.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)  # for projects built alongside, such as GoogleTest
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)  # for projects built with it, as GoogleTest
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
