@@ -89,6 +89,15 @@ function(factorial_link_options options_var marks_var ordinary)
   set(${marks_var} ${marks} PARENT_SCOPE)
 endfunction()
 
+# Sets <var> as factorial_check does for the check program linked with the parts in ARGN on top of
+# <ordinary>, linker warnings fatal for every option tested, and looking for each part in itself.
+function(factorial_check_link var config ordinary)
+  factorial_link_options(options marks "${ordinary}" ${ARGN})
+  factorial_check(${var} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp" "${config}"
+    COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${marks} LINK LINKER:--fatal-warnings ${options})
+  set(${var} ${${var}} PARENT_SCOPE)
+endfunction()
+
 # Links <target> for the fastest and most self-contained start its platform has, as FACTORIAL_STATIC
 # asks (AUTO, ON or OFF), and sets <parts-var> to the parts it chose, comma-separated (a generator
 # expression with one list per configuration under a multi-config generator):
@@ -152,21 +161,16 @@ no check can run the program to show that one works.${hint}")
   if(multi_config)
     set(configs ${CMAKE_CONFIGURATION_TYPES})
   endif()
-  set(source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp")
   set(all_chosen "")
   foreach(config IN LISTS configs)
     set(chosen "")
     if(without)
-      factorial_link_options(options marks "${ordinary}" ${parts})
-      factorial_check(FAST_LINK "${source}" "${config}"
-        COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${marks} LINK LINKER:--fatal-warnings ${options})
+      factorial_check_link(FAST_LINK "${config}" "${ordinary}" ${parts})
       if(FAST_LINK STREQUAL "RUNS")
         set(chosen ${parts})
       else()
         foreach(part IN LISTS parts)
-          factorial_link_options(options marks "${ordinary}" ${chosen} ${part})
-          factorial_check(FAST_LINK_${part} "${source}" "${config}" COMPILE
-            ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${marks} LINK LINKER:--fatal-warnings ${options})
+          factorial_check_link(FAST_LINK_${part} "${config}" "${ordinary}" ${chosen} ${part})
           if(FAST_LINK_${part} STREQUAL "RUNS")
             list(APPEND chosen ${part})
           else()
