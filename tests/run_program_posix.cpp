@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -188,7 +189,8 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
 
     std::vector<std::string> args = command;
     args.insert(args.end(), launch.args.begin(), launch.args.end());
-    std::vector<std::string> environment = launch.environment.value_or(own_environment());
+    std::vector<std::string> environment =
+        launch.environment ? *launch.environment : own_environment();
     const std::vector<char*> argv = pointers(args);
     const std::vector<char*> envp = pointers(environment);
     pid_t pid = 0;
@@ -270,27 +272,30 @@ struct TempDirectory {
 const char* add_grouping_locale(std::vector<std::string>& environment)
 {
     static const TempDirectory directory;
+    if (directory.path.empty()) {
+        return "no temporary directory could be made for a locale";
+    }
     static const bool compiled = [] {
         Outcome outcome;
         run_program({"localedef", "-i", "en_US", "-f", "UTF-8", directory.path + "/en_US.UTF-8"},
                     {}, outcome);
         return outcome.started;
     }();
-    if (directory.path.empty() || !compiled) {
+    if (!compiled) {
         return "localedef could not be run here";
     }
-    const std::vector<std::string> locale = {"LOCPATH=" + directory.path, "LANG=en_US.UTF-8",
-                                             "LC_ALL=en_US.UTF-8"};
-    std::vector<std::string> control = own_environment();
-    control.insert(control.end(), locale.begin(), locale.end());
+    // The control runs in the very environment the program will get.
+    std::vector<std::string> grouping = environment;
+    grouping.insert(grouping.end(),
+                    {"LOCPATH=" + directory.path, "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"});
     Outcome grouped;
-    run_program({"printf", "%'d", "1000"}, {Stdout::pipe, Sigpipe::default_action, {}, control, {}},
-                grouped);
+    run_program({"printf", "%'d", "1000"},
+                {Stdout::pipe, Sigpipe::default_action, {}, grouping, {}}, grouped);
     if (grouped.out != "1,000") {
         return "localedef could not make en_US.UTF-8, a locale that groups digits, here "
                "(on Debian it needs the locales package)";
     }
-    environment.insert(environment.end(), locale.begin(), locale.end());
+    environment = std::move(grouping);
     return nullptr;
 }
 
