@@ -1,159 +1,201 @@
 # Configure-time checks. Each builds a small program with this build's compiler, flags and linker
 # and runs it, through CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling, because a toolchain can
 # accept an option and still make a program that cannot start or lacks what the option promised.
+# What the compiler, the linker and the program said goes to a file of each check's own, under
+# CMakeFiles/factorial-checks/, which every message about a failed check names.
 #
-#   factorial_fast_link(<target> <parts-var>)     how the program is linked
-#   factorial_find_gtest(<result-var> <why-var>)  whether the tests can be built and run
+#   factorial_fast_link(<target> MODE <AUTO|ON|OFF>)  links <target> for the fastest start it has
+#   factorial_find_gtest(<result-var> ...)            finds a GoogleTest the tests can use
 
-# Sets <var> to RUNS when the program built from <source> with this build's flags for <config>,
-# plus the compile options after COMPILE, the link options after LINK and the libraries after
-# LIBRARIES (whose location is given after KEY), links and exits with 0; to BUILDS when it links but
-# nothing here can run it (cross-compiling without an emulator); to FAILED otherwise. A run is
-# cached with everything it was checked with, so a later configure with the same inputs skips it;
-# anything less is checked again, in case its cause has gone (a library installed since).
-function(factorial_check var source config)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE;LINK;LIBRARIES;KEY")
+# Runs the check <name>: builds <source> as the program is built for <config> (its flags, standard,
+# IPO and sysroot), with the compile options after COMPILE, the link options after LINK, the
+# libraries after LIBRARIES and the -D settings after FLAGS, and runs it. Sets, in the caller:
+#   <name>_STATUS  RUNS when it built and exited with 0; BUILDS when it built but nothing here can
+#                  run it (cross-compiling without an emulator); FAILED otherwise
+#   <name>_SAID    what it wrote on its "link: " line, when it ran
+#   <name>_WHY     what failed, as a phrase: "does not build", "builds, but exits with 1: ..."
+#   <name>_LOG     the file holding what the compiler, the linker and the program said
+# A run is cached with everything it was checked with (KEY adds what else it depends on), so a later
+# configure with the same inputs skips it; anything less is checked again, in case its cause has
+# gone (a library installed since).
+function(factorial_check name source config)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE;LINK;LIBRARIES;FLAGS;KEY")
   string(TOUPPER "${config}" cfg)
-  file(MD5 "${source}" source_hash)
-  string(MD5 inputs "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_SYSROOT} \
-${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${cfg}} \
-${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${cfg}} ${CMAKE_CXX_STANDARD} \
-${CMAKE_CXX_EXTENSIONS} ${source_hash} ${arg_COMPILE} ${arg_LINK} ${arg_LIBRARIES} ${arg_KEY}")
-  if("${FACTORIAL_RAN_${var}_${cfg}}" STREQUAL inputs)
-    set(${var} RUNS PARENT_SCOPE)
+  # What the program's own build takes from the configuration; try_compile takes the standard
+  # (policy CMP0067), the compile flags of CMAKE_TRY_COMPILE_CONFIGURATION and the sysroot itself.
+  set(flags ${arg_FLAGS})
+  foreach(variable IN ITEMS CMAKE_INTERPROCEDURAL_OPTIMIZATION
+      CMAKE_INTERPROCEDURAL_OPTIMIZATION_${cfg})
+    if(DEFINED ${variable})
+      list(APPEND flags "-D${variable}=${${variable}}")
+    endif()
+  endforeach()
+  file(MD5 "${source}" key)
+  foreach(variable IN ITEMS CMAKE_CXX_COMPILER CMAKE_CXX_COMPILER_VERSION CMAKE_CXX_COMPILER_TARGET
+      CMAKE_SYSROOT CMAKE_SYSROOT_COMPILE CMAKE_SYSROOT_LINK CMAKE_OSX_SYSROOT
+      CMAKE_OSX_ARCHITECTURES CMAKE_OSX_DEPLOYMENT_TARGET CMAKE_CROSSCOMPILING_EMULATOR
+      CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_EXE_LINKER_FLAGS CMAKE_EXE_LINKER_FLAGS_${cfg}
+      CMAKE_CXX_STANDARD CMAKE_CXX_STANDARD_REQUIRED CMAKE_CXX_EXTENSIONS)
+    string(APPEND key "|${variable}=${${variable}}")
+  endforeach()
+  string(MD5 key "${key}|${flags}|${arg_COMPILE}|${arg_LINK}|${arg_LIBRARIES}|${arg_KEY}")
+  set(cached "FACTORIAL_CHECK_${name}_${cfg}")
+  if("${${cached}}" STREQUAL key)
+    set(${name}_STATUS RUNS PARENT_SCOPE)
+    set(${name}_SAID "${${cached}_SAID}" PARENT_SCOPE)
     return()
   endif()
 
+  set(log "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/${name}.log")
+  if(config)
+    set(log "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/${name}-${config}.log")
+  endif()
   # try_compile takes this configuration's compile flags but not its link flags.
-  separate_arguments(link_flags NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
+  separate_arguments(config_link NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
   set(CMAKE_TRY_COMPILE_CONFIGURATION "${config}")
-  set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/FactorialChecks/${var}-${config}")
-  set(result FAILED)
+  set(how CMAKE_FLAGS ${flags} COMPILE_DEFINITIONS ${arg_COMPILE}
+    LINK_OPTIONS ${config_link} ${arg_LINK} LINK_LIBRARIES ${arg_LIBRARIES})
+  set(dir "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/${name}")
+  set(said "")
+  set(ran "")
+  set(exit_code "")
+  # try_compile and try_run keep their results in the cache, under names of this project's own,
+  # which are read and dropped at once.
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    try_compile(built "${dir}" "${source}" COMPILE_DEFINITIONS ${arg_COMPILE}
-      LINK_OPTIONS ${link_flags} ${arg_LINK} LINK_LIBRARIES ${arg_LIBRARIES})
-    if(built)
-      set(result BUILDS)
-    endif()
+    try_compile(FACTORIAL_CHECK_BUILT "${dir}" "${source}" ${how} OUTPUT_VARIABLE build_output)
   else()
-    try_run(exit_code built "${dir}" "${source}" COMPILE_DEFINITIONS ${arg_COMPILE}
-      LINK_OPTIONS ${link_flags} ${arg_LINK} LINK_LIBRARIES ${arg_LIBRARIES}
-      RUN_OUTPUT_VARIABLE output)
-    if(built AND exit_code EQUAL 0)
-      set(result RUNS)
-      set(FACTORIAL_RAN_${var}_${cfg} "${inputs}" CACHE INTERNAL "Inputs of a check that ran")
-    elseif(built)
-      file(APPEND "${CMAKE_BINARY_DIR}${CMAKE_FILES_DIRECTORY}/CMakeError.log"
-        "The check ${var} (${config}) was built but exited with \"${exit_code}\":\n${output}\n")
+    try_run(FACTORIAL_CHECK_EXIT FACTORIAL_CHECK_BUILT "${dir}" "${source}" ${how}
+      COMPILE_OUTPUT_VARIABLE build_output RUN_OUTPUT_VARIABLE ran)
+    set(exit_code "${FACTORIAL_CHECK_EXIT}")
+    unset(FACTORIAL_CHECK_EXIT CACHE)
+  endif()
+  set(built "${FACTORIAL_CHECK_BUILT}")
+  unset(FACTORIAL_CHECK_BUILT CACHE)
+  set(status FAILED)
+  if(built AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(status BUILDS)
+  elseif(built AND exit_code STREQUAL "0")
+    set(status RUNS)
+  endif()
+  if(ran MATCHES "(^|\n)link: ([^\n]*)")
+    set(said "${CMAKE_MATCH_2}")
+  endif()
+
+  string(STRIP "${ran}" ran)
+  if(NOT built)
+    set(why "does not build")
+  elseif(status STREQUAL "FAILED")
+    string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*)" "" complaint "${ran}")
+    string(STRIP "${complaint}" complaint)
+    string(REPLACE "\n" "; " complaint "${complaint}")
+    set(why "builds, but exits with ${exit_code}")
+    if(complaint)
+      string(APPEND why ": ${complaint}")
     endif()
   endif()
-  set(${var} ${result} PARENT_SCOPE)
+  string(JOIN " " compile_text ${arg_COMPILE})
+  string(JOIN " " link_text ${config_link} ${arg_LINK} ${arg_LIBRARIES})
+  string(JOIN " " flags_text ${flags})
+  file(WRITE "${log}" "The check ${name} for the configuration \"${config}\": ${status}\n\
+${source}, compiled with \"${compile_text}\", linked with \"${link_text}\", set up with \
+\"${flags_text}\"\n\n--- The compiler and the linker said:\n${build_output}\n\n\
+--- The program exited with \"${exit_code}\" and said:\n${ran}\n")
+  if(status STREQUAL "RUNS")
+    set(${cached} "${key}" CACHE INTERNAL "Inputs of a check that ran")
+    set(${cached}_SAID "${said}" CACHE INTERNAL "What a check that ran said of itself")
+  endif()
+  set(${name}_STATUS ${status} PARENT_SCOPE)
+  set(${name}_SAID "${said}" PARENT_SCOPE)
+  set(${name}_WHY "${why}" PARENT_SCOPE)
+  set(${name}_LOG "${log}" PARENT_SCOPE)
 endfunction()
 
-# The parts of the fast link on each platform, in the order they are added: the link option, the
-# definition that makes the check program look for the part in itself (none where the program bears
-# no mark of it), and what the program is without it.
-set(factorial_part_static-pie -static-pie FACTORIAL_CHECK_STATIC_PIE "no static PIE, \
-so it is linked dynamically and starts several times slower: \
-a program linked with -static-pie does not link without warnings, start, or load itself \
-with this compiler, its flags and this linker \
-(AddressSanitizer, ThreadSanitizer and gold are known causes).")
-set(factorial_part_packed-relocs LINKER:-z,pack-relative-relocs FACTORIAL_CHECK_PACKED_RELOCS "\
-no packed relative relocations, so it starts slower: \
-the linker does not apply -z pack-relative-relocs (GNU ld 2.38 and lld 15 do on x86-64, \
-GNU ld 2.40 ignores it on arm64), or the C library cannot apply them at start (glibc 2.36 can).")
-set(factorial_part_gc-sections LINKER:--gc-sections "" "no section garbage collection, \
-so it is larger: the linker does not take --gc-sections.")
-set(factorial_part_static-runtime -static FACTORIAL_CHECK_STATIC_RUNTIME "no static runtimes, \
-so it needs the toolchain's DLLs (libstdc++, libgcc, libwinpthread) on its path to start: \
-a program linked with -static does not link without warnings, start, or load only system DLLs.")
-
-# Sets <options-var> to the link options of the parts in ARGN, on top of <ordinary> (the option of
-# the platform's ordinary link, which -static-pie stands in for), and <marks-var> to the definitions
-# that make the check program look for them.
-function(factorial_link_options options_var marks_var ordinary)
-  set(options "")
-  set(marks "")
-  if(NOT "static-pie" IN_LIST ARGN)
-    set(options ${ordinary})
-  endif()
-  foreach(part IN LISTS ARGN)
-    list(GET factorial_part_${part} 0 option)
-    list(GET factorial_part_${part} 1 mark)
-    list(APPEND options ${option})
-    if(mark)
-      list(APPEND marks -D${mark})
-    endif()
+# Declares a part of the fast link, with its fields as variables part_<name>_<FIELD> in the
+# caller, and appends <name> to the caller's `parts`:
+#   TITLE   what configure calls it ("static PIE")
+#   OPTIONS the link options that add it, to the check program and the target alike
+#   FLAGS   -D settings that add it to the check program (the target gets it from the caller)
+#   MARK    the definition that makes the check program look for it in itself; none where the
+#           program bears no mark of it
+#   REPLACES_ORDINARY  whether it stands in for the ordinary link's options
+#   WITHOUT what the program is without it, and what is known to cause that
+function(factorial_part name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "REPLACES_ORDINARY" "TITLE;MARK;WITHOUT" "OPTIONS;FLAGS")
+  foreach(field IN ITEMS TITLE OPTIONS FLAGS MARK REPLACES_ORDINARY WITHOUT)
+    set(part_${name}_${field} "${arg_${field}}" PARENT_SCOPE)
   endforeach()
-  set(${options_var} ${options} PARENT_SCOPE)
-  set(${marks_var} ${marks} PARENT_SCOPE)
+  set(parts ${parts} ${name} PARENT_SCOPE)
 endfunction()
 
-# Sets <var> as factorial_check does for the check program linked with the parts in ARGN on top of
-# <ordinary>, linker warnings fatal for every option tested, and looking for each part in itself.
-function(factorial_check_link var config ordinary)
-  factorial_link_options(options marks "${ordinary}" ${ARGN})
-  factorial_check(${var} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp" "${config}"
-    COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${marks} LINK LINKER:--fatal-warnings ${options})
-  set(${var} ${${var}} PARENT_SCOPE)
-endfunction()
-
-# Links <target> for the fastest and most self-contained start its platform has, as FACTORIAL_STATIC
-# asks (AUTO, ON or OFF), and sets <parts-var> to the parts it chose, comma-separated (a generator
-# expression with one list per configuration under a multi-config generator):
+# Links <target> for the fastest and most self-contained start its platform has, as MODE asks:
+# AUTO (where it works, with a warning for each part it goes without), ON (configure fails unless
+# the whole fast link works) or OFF (the platform's ordinary executable, with no check):
 # - ELF (Linux and the like): a static PIE, which has no loader to run and keeps address
-#   randomisation, with packed relative relocations and section garbage collection ("static-pie",
-#   "packed-relocs", "gc-sections"); without it, an ordinary PIE.
-# - Windows: the static runtimes ("static-runtime"), so the program starts with no DLL but the
-#   system's: -static with MinGW-w64, the static CRT with MSVC.
-# - Elsewhere (macOS has no static executables): the platform's ordinary executable, and no warning,
-#   for there is nothing faster to fall back from.
+#   randomisation, with packed relative relocations and section garbage collection; without it, an
+#   ordinary PIE.
+# - Windows: the static runtimes, so the program starts with no DLL but the system's: -static
+#   with MinGW-w64, the static CRT with MSVC.
+# - Elsewhere (macOS has no static executables): the platform's ordinary executable, and no
+#   warning, for there is nothing faster to fall back from.
 # A part counts only if the check program, built with it and with linker warnings fatal, starts and
-# finds the part in itself. The whole link is checked at once; only when that fails is each part
-# checked in turn, on top of those that passed. AUTO warns for each part it goes without; ON stops.
-function(factorial_fast_link target parts_var)
-  string(TOUPPER "${FACTORIAL_STATIC}" mode)
-  if(NOT mode MATCHES "^(AUTO|ON|YES|Y|TRUE|1|OFF|NO|N|FALSE|0)$")
-    message(FATAL_ERROR "FACTORIAL_STATIC is \"${FACTORIAL_STATIC}\"; use AUTO, ON or OFF.")
-  endif()
-  set(${parts_var} "" PARENT_SCOPE)
-  set(without "")  # how to report a missing part; none under OFF
+# finds the part in itself. For each configuration the whole link is checked at once; only when
+# that fails is the ordinary link checked (a failure there is no fast-link part's fault, and stops
+# configure), then each part in turn, on top of those that passed. The chosen parts are left in
+# <target>'s property FACTORIAL_LINK_PARTS_<CONFIG>, and one STATUS line per configuration says
+# what the program will be.
+function(factorial_fast_link target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MODE" "")
+  string(TOUPPER "${arg_MODE}" mode)
+  set(hint "")
   if(mode STREQUAL "AUTO")
-    set(without WARNING)
-  elseif(FACTORIAL_STATIC)
-    set(without FATAL_ERROR)
-    set(hint " FACTORIAL_STATIC is ${FACTORIAL_STATIC}; -DFACTORIAL_STATIC=AUTO builds without it.")
+    set(check ON)
+    set(severity WARNING)
+  elseif(mode MATCHES "^(ON|YES|Y|TRUE|1)$")
+    set(check ON)
+    set(severity SEND_ERROR)  # reports every part that fails, then stops before generating
+    set(hint " FACTORIAL_STATIC is ${arg_MODE}; -DFACTORIAL_STATIC=AUTO builds without it.")
+  elseif(mode MATCHES "^(OFF|NO|N|FALSE|0)$")
+    set(check OFF)
+  else()
+    message(FATAL_ERROR "FACTORIAL_STATIC is \"${arg_MODE}\"; use AUTO, ON or OFF.")
   endif()
 
+  set(parts "")
+  set(ordinary "")
+  set(fatal_warnings LINKER:--fatal-warnings)
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT MSVC)
     # A PIE however it is linked, for address randomisation.
     target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
     set(ordinary -pie)
-    set(parts static-pie packed-relocs gc-sections)
+    factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie REPLACES_ORDINARY
+      MARK FACTORIAL_CHECK_STATIC_PIE WITHOUT "it needs the loader, which makes its start \
+several times slower. AddressSanitizer, ThreadSanitizer and gold are known causes.")
+    factorial_part(packed_relocs TITLE "packed relative relocations"
+      OPTIONS LINKER:-z,pack-relative-relocs MARK FACTORIAL_CHECK_PACKED_RELOCS
+      WITHOUT "its start is slower. GNU ld before 2.38, lld before 15 and GNU ld 2.40 on arm64 \
+do not apply -z pack-relative-relocs; glibc before 2.36 cannot apply them at start.")
+    factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
+      WITHOUT "it is larger.")
   elseif(MSVC)
-    if(without)
-      set_property(TARGET ${target} PROPERTY
-        MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-      set(${parts_var} static-runtime PARENT_SCOPE)
-    endif()
-    return()
+    set(fatal_warnings LINKER:/WX)
+    factorial_part(static_runtime TITLE "static runtimes" MARK FACTORIAL_CHECK_STATIC_RUNTIME
+      FLAGS "-DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded$<$<CONFIG:Debug>:Debug>"
+      WITHOUT "it needs the Visual C++ runtime DLLs installed to start.")
   elseif(WIN32)
-    set(ordinary "")
-    set(parts static-runtime)
+    factorial_part(static_runtime TITLE "static runtimes" OPTIONS -static
+      MARK FACTORIAL_CHECK_STATIC_RUNTIME WITHOUT "it needs the toolchain's DLLs (libstdc++, \
+libgcc, libwinpthread) on its path to start.")
   else()
-    if(without STREQUAL "FATAL_ERROR")
-      message(FATAL_ERROR "FACTORIAL_STATIC is ${FACTORIAL_STATIC}, \
-but ${CMAKE_SYSTEM_NAME} has no static link: \
--DFACTORIAL_STATIC=AUTO builds its ordinary executable.")
+    if(check AND severity STREQUAL "SEND_ERROR")
+      message(FATAL_ERROR "FACTORIAL_STATIC is ${arg_MODE}, but ${CMAKE_SYSTEM_NAME} has no \
+static link: -DFACTORIAL_STATIC=AUTO builds its ordinary executable.")
     endif()
-    return()
+    set(check OFF)
   endif()
-
-  if(without AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(${without} "factorial has no static link: \
-when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, \
-no check can run the program to show that one works.${hint}")
-    set(without "")
+  if(check AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(${severity} "factorial has no fast link: when cross-compiling without \
+CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program to show that one works.${hint}")
+    set(check OFF)
   endif()
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
@@ -161,67 +203,163 @@ no check can run the program to show that one works.${hint}")
   if(multi_config)
     set(configs ${CMAKE_CONFIGURATION_TYPES})
   endif()
-  set(all_chosen "")
+  set(check_source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp")
   foreach(config IN LISTS configs)
+    set(label factorial)
+    if(multi_config)
+      set(label "factorial (${config})")
+    endif()
     set(chosen "")
-    if(without)
-      factorial_check_link(FAST_LINK "${config}" "${ordinary}" ${parts})
-      if(FAST_LINK STREQUAL "RUNS")
-        set(chosen ${parts})
-      else()
-        foreach(part IN LISTS parts)
-          factorial_check_link(FAST_LINK_${part} "${config}" "${ordinary}" ${chosen} ${part})
-          if(FAST_LINK_${part} STREQUAL "RUNS")
-            list(APPEND chosen ${part})
-          else()
-            list(GET factorial_part_${part} 2 why)
-            message(${without} "factorial (${config}) has ${why} \
-The configure log under CMakeFiles/ shows the failed check.${hint}")
+    set(said "the platform's ordinary executable, unchecked")
+    if(check)
+      # Each attempt is the ordinary link plus the parts in `try`.
+      foreach(attempt IN ITEMS whole ordinary ${parts})
+        if(attempt STREQUAL "whole")
+          set(try ${parts})
+        elseif(attempt STREQUAL "ordinary")
+          set(try "")
+        else()
+          set(try ${chosen} ${attempt})
+        endif()
+        set(options ${ordinary})
+        set(flags "")
+        set(marks ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+        foreach(part IN LISTS try)
+          if(part_${part}_REPLACES_ORDINARY)
+            list(REMOVE_ITEM options ${ordinary})
           endif()
         endforeach()
-      endif()
+        foreach(part IN LISTS try)
+          list(APPEND options ${part_${part}_OPTIONS})
+          list(APPEND flags ${part_${part}_FLAGS})
+          if(part_${part}_MARK)
+            list(APPEND marks -D${part_${part}_MARK})
+          endif()
+        endforeach()
+        factorial_check(link_${attempt} "${check_source}" "${config}" COMPILE ${marks}
+          LINK ${fatal_warnings} ${options} FLAGS ${flags})
+        if(link_${attempt}_STATUS STREQUAL "RUNS")
+          set(chosen ${try})
+          set(said "${link_${attempt}_SAID}")
+          if(attempt STREQUAL "whole")
+            break()
+          endif()
+        elseif(attempt STREQUAL "ordinary")
+          message(FATAL_ERROR "A C++ program that writes to std::cout, compiled and linked as \
+factorial is with this compiler (${CMAKE_CXX_COMPILER}) and these flags (\"${CMAKE_CXX_FLAGS}\", \
+linked with \"${CMAKE_EXE_LINKER_FLAGS}\"), ${link_${attempt}_WHY}. What the compiler, the \
+linker and the program said is in ${link_${attempt}_LOG}")
+        elseif(NOT attempt STREQUAL "whole")
+          string(JOIN " " added ${part_${attempt}_OPTIONS} ${part_${attempt}_FLAGS})
+          message(${severity} "${label} has no ${part_${attempt}_TITLE}, so \
+${part_${attempt}_WITHOUT} Linked with ${added}, the check program ${link_${attempt}_WHY}; what \
+the compiler, the linker and the program said is in ${link_${attempt}_LOG}.${hint}")
+        endif()
+      endforeach()
     endif()
 
-    factorial_link_options(options marks "${ordinary}" ${chosen})
-    string(REPLACE ";" "," chosen "${chosen}")
+    # What the program is, as the check program found itself, and the parts it bears no mark of.
+    set(options ${ordinary})
+    foreach(part IN LISTS chosen)
+      if(part_${part}_REPLACES_ORDINARY)
+        list(REMOVE_ITEM options ${ordinary})
+      endif()
+      if(NOT part_${part}_MARK)
+        string(APPEND said ", ${part_${part}_TITLE}")
+      endif()
+    endforeach()
+    foreach(part IN LISTS chosen)
+      list(APPEND options ${part_${part}_OPTIONS})
+    endforeach()
+    string(TOUPPER "${config}" cfg)
+    set_property(TARGET ${target} PROPERTY FACTORIAL_LINK_PARTS_${cfg} ${chosen})
     if(multi_config)
       target_link_options(${target} PRIVATE "$<$<CONFIG:${config}>:${options}>")
-      string(APPEND all_chosen "$<$<CONFIG:${config}>:${chosen}>")
     else()
       target_link_options(${target} PRIVATE ${options})
-      set(all_chosen "${chosen}")
     endif()
+    message(STATUS "${label}: ${said}")
   endforeach()
-  set(${parts_var} "${all_chosen}" PARENT_SCOPE)
+  if(MSVC)
+    set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:\
+Debug>$<$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_\
+$<UPPER_CASE:$<CONFIG>>>>>:DLL>")
+  endif()
 endfunction()
 
-# Sets <result-var> to RUNS where the tests can be built and run, BUILDS where they can only be
-# built (cross-compiling without an emulator, to run elsewhere) and FAILED elsewhere, and <why-var>
-# to why they cannot run. They need GoogleTest, and a GoogleTest program that builds and runs with
-# this compiler, its flags and its standard library (one built against libstdc++ does not link with
-# libc++, say), linked with the options in ARGN as the tests are.
-function(factorial_find_gtest result_var why_var)
-  find_package(GTest QUIET)
-  set(${result_var} FAILED PARENT_SCOPE)
-  if(NOT GTest_FOUND)
-    set(${why_var} "GoogleTest was not found. Install it (on Debian, libgtest-dev), \
-or set GTest_DIR to one built with this toolchain." PARENT_SCOPE)
+# Finds a GoogleTest for the tests, from the first of these that serves, and sets <target-var> to the
+# target to link them with:
+# 1. SOURCE, when given: GoogleTest built from that source tree as part of this build.
+# 2. An installed GoogleTest (find_package; GTest_DIR points at one), if a small GoogleTest
+#    program builds and runs against it with this compiler, its flags and its standard library,
+#    linked with the options after LINK (one built for libstdc++ does not link with libc++, say).
+# 3. Debian's GoogleTest source, /usr/src/googletest (package googletest), built as in 1.
+# A GoogleTest built here gets none of this project's warnings, and no warnings as errors or
+# clang-tidy: it is not this project's code. Sets <result-var> to RUNS where the tests can be built
+# and run, BUILDS where they can only be built (cross-compiling without an emulator) and NONE where
+# there is no GoogleTest for them, and <about-var> to where it came from or why there is none.
+function(factorial_find_gtest result_var target_var about_var)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE" "LINK")
+  set(runs RUNS)
+  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(runs BUILDS)
+  endif()
+  set(source "${arg_SOURCE}")
+  set(installed "no GoogleTest for this toolchain was found")
+  set(instead "")
+  if(NOT source)
+    find_package(GTest QUIET)
+    if(GTest_FOUND)
+      set(config "${CMAKE_BUILD_TYPE}")
+      if(NOT config)
+        list(GET CMAKE_CONFIGURATION_TYPES 0 config)
+      endif()
+      set(where "${GTest_DIR}${GTEST_LIBRARY}")
+      factorial_check(gtest "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_check.cpp" "${config}"
+        LINK ${arg_LINK} LIBRARIES GTest::gtest_main KEY "${where}")
+      if(NOT gtest_STATUS STREQUAL "FAILED")
+        set(${result_var} ${gtest_STATUS} PARENT_SCOPE)
+        set(${target_var} GTest::gtest PARENT_SCOPE)
+        set(${about_var} "GoogleTest from ${where}" PARENT_SCOPE)
+        return()
+      endif()
+      set(installed "the GoogleTest at ${where} does not serve: a program using it \
+${gtest_WHY} with this compiler, its flags and its standard library (what the compiler, the \
+linker and the program said is in ${gtest_LOG})")
+      set(instead ", as ${installed}")
+    endif()
+    if(EXISTS /usr/src/googletest/CMakeLists.txt)
+      set(source /usr/src/googletest)
+    endif()
+  endif()
+  if(NOT source)
+    set(${result_var} NONE PARENT_SCOPE)
+    set(${about_var} "${installed}. Install Debian's googletest (GoogleTest's source, built here \
+with the tests) or libgtest-dev (for the native g++ and clang++ with libstdc++), or set \
+FACTORIAL_GOOGLETEST_SOURCE to a GoogleTest source tree, or GTest_DIR to a GoogleTest built for \
+this toolchain." PARENT_SCOPE)
     return()
   endif()
-  set(config "${CMAKE_BUILD_TYPE}")
-  if(NOT config)
-    list(GET CMAKE_CONFIGURATION_TYPES 0 config)
+  if(NOT EXISTS "${source}/CMakeLists.txt")
+    message(FATAL_ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"${source}\", which holds no \
+CMakeLists.txt: point it at a GoogleTest source tree.")
   endif()
-  factorial_check(GTEST "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_check.cpp" "${config}"
-    LINK ${ARGN} LIBRARIES GTest::gtest_main KEY "${GTest_DIR} ${GTEST_LIBRARY}")
-  set(${result_var} ${GTEST} PARENT_SCOPE)
-  if(GTEST STREQUAL "BUILDS")
-    set(${why_var} "cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, \
-nothing here can run them. -DBUILD_TESTING=ON builds them to run on the target." PARENT_SCOPE)
-  elseif(GTEST STREQUAL "FAILED")
-    set(${why_var} "GoogleTest was found, but a program using it does not build or run \
-with this compiler, its flags and its standard library \
-(the configure log under CMakeFiles/ shows why). \
-Set GTest_DIR to a GoogleTest built with this toolchain." PARENT_SCOPE)
-  endif()
+
+  include(FetchContent)
+  FetchContent_Declare(googletest SOURCE_DIR "${source}")
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)  # the settings below stand against GoogleTest's option()
+  set(BUILD_GMOCK OFF)
+  set(INSTALL_GTEST OFF)
+  set(gtest_force_shared_crt ON)  # MSVC: the runtime DLL, as the tests have
+  FetchContent_MakeAvailable(googletest)
+  foreach(library IN ITEMS gtest gtest_main)
+    if(TARGET ${library})
+      set_target_properties(${library} PROPERTIES COMPILE_WARNING_AS_ERROR OFF CXX_CLANG_TIDY "")
+    endif()
+  endforeach()
+  # By the name of GoogleTest's own target: an installed GoogleTest that does not serve has taken
+  # GTest::gtest in this directory.
+  set(${result_var} ${runs} PARENT_SCOPE)
+  set(${target_var} gtest PARENT_SCOPE)
+  set(${about_var} "GoogleTest built from ${source}${instead}" PARENT_SCOPE)
 endfunction()

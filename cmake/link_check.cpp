@@ -1,48 +1,46 @@
-// Built by configure with the link options under test. Exits with 0 only if it writes to std::cout,
-// as the program does, and has in itself every part it was built to look for: a linker can accept
-// an option it then ignores, and a compiler driver can drop one without a word.
+// Built by configure with the link options under test. It writes to std::cout, as the program does,
+// then a line that says what it found itself to be ("link: static PIE, packed relative
+// relocations"), and exits with 0 only if it has in itself every part it was built to look for: a
+// linker can accept an option it then ignores, and a compiler driver can drop one without a word.
 #include <iostream>
-
-#if defined(_WIN32)
-#include <windows.h>
-// windows.h first: tlhelp32.h needs its types.
-#include <tlhelp32.h>
-
-#include <cwchar>
 #include <string>
 
-// Static runtimes leave no DLL to load but the system's, which all live in the Windows directory.
-bool loads_only_system_dlls()
+#if defined(_WIN32)
+#include "system_dll.hpp"
+// windows.h (from system_dll.hpp) first: tlhelp32.h needs its types.
+#include <tlhelp32.h>
+
+// The DLLs this process loaded from outside the Windows directory, one per line.
+std::wstring non_system_dlls()
 {
-    std::wstring windows(MAX_PATH, L'\0');
-    windows.resize(GetSystemWindowsDirectoryW(windows.data(), MAX_PATH));
-    windows += L'\\';
     const HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
     if (modules == INVALID_HANDLE_VALUE) {
-        return false;
+        return L"(the loaded DLLs could not be listed)\n";
     }
+    std::wstring found;
     MODULEENTRY32W module{};
     module.dwSize = sizeof module;
-    bool only_system = true;
     for (BOOL more = Module32FirstW(modules, &module); more;
          more = Module32NextW(modules, &module)) {
-        if (module.hModule != GetModuleHandleW(nullptr) &&
-            _wcsnicmp(module.szExePath, windows.c_str(), windows.size()) != 0) {
-            std::wcerr << module.szExePath << L" is not a system DLL\n";
-            only_system = false;
+        if (module.hModule != GetModuleHandleW(nullptr) && !is_system_dll(module.szExePath)) {
+            found += std::wstring(module.szExePath) + L"\n";
         }
     }
     CloseHandle(modules);
-    return only_system;
+    return found;
 }
 
-bool has_the_parts()
+bool describe_and_check()
 {
+    const std::wstring outside = non_system_dlls();
+    std::cout << "link: " << (outside.empty() ? "static runtimes" : "runtime DLLs") << "\n";
 #if defined(FACTORIAL_CHECK_STATIC_RUNTIME)
-    return loads_only_system_dlls();
-#else
-    return true;
+    if (!outside.empty()) {
+        std::wcerr << L"loads DLLs from outside the Windows directory:\n" << outside;
+        return false;
+    }
 #endif
+    return true;
 }
 
 #else
@@ -55,6 +53,7 @@ bool has_the_parts()
 struct Marks {
     bool interpreter = false;
     bool dynamic = false;
+    bool relocated = false;
     bool packed_relocations = false;
 };
 
@@ -62,6 +61,7 @@ struct Marks {
 int read_marks(dl_phdr_info* info, std::size_t /*size*/, void* data)
 {
     Marks& marks = *static_cast<Marks*>(data);
+    marks.relocated = info->dlpi_addr != 0;  // only a position-independent program is moved
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& header = info->dlpi_phdr[i];
         marks.interpreter = marks.interpreter || header.p_type == PT_INTERP;
@@ -77,15 +77,19 @@ int read_marks(dl_phdr_info* info, std::size_t /*size*/, void* data)
     return 1;
 }
 
-bool has_the_parts()
+bool describe_and_check()
 {
     Marks marks;
     dl_iterate_phdr(read_marks, &marks);
+    std::string kind = marks.interpreter ? "dynamically linked " : "static ";
+    kind += marks.relocated ? "PIE" : "executable, not position-independent";
+    std::cout << "link: " << kind
+              << (marks.packed_relocations ? ", packed relative relocations" : "") << "\n";
     bool has_all = true;
 #if defined(FACTORIAL_CHECK_STATIC_PIE)
-    // A static PIE loads itself: it has a dynamic section for its own relocations, and no
-    // program interpreter.
-    if (marks.interpreter || !marks.dynamic) {
+    // A static PIE loads itself: it has a dynamic section for its own relocations, and no program
+    // interpreter.
+    if (marks.interpreter || !marks.dynamic || !marks.relocated) {
         std::cerr << "not a static PIE\n";
         has_all = false;
     }
@@ -103,5 +107,6 @@ bool has_the_parts()
 int main()
 {
     std::cout << 479001600 << std::endl;
-    return std::cout && has_the_parts() ? 0 : 1;
+    const bool has_all = describe_and_check();
+    return std::cout.flush() && has_all ? 0 : 1;
 }

@@ -4,32 +4,51 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
-// The file's bytes, and numbers read out of them in the file's byte order; reads past the end give
-// 0, so a truncated file reads as one without the marks looked for.
+// The file's bytes, and numbers and names read out of them in the file's byte order. A read that
+// reaches outside the file gives 0 or nothing, and marks the whole file unreadable.
 struct Bytes {
     std::string data;
     bool big_endian = false;
+    bool inside = true;  // no read has reached outside the file
 
-    [[nodiscard]] std::uint64_t number(std::uint64_t where, std::uint64_t size) const
+    [[nodiscard]] bool holds(std::uint64_t where, std::uint64_t size)
+    {
+        inside = inside && where <= data.size() && size <= data.size() - where;
+        return inside;
+    }
+
+    [[nodiscard]] std::uint64_t number(std::uint64_t where, std::uint64_t size)
     {
         std::uint64_t value = 0;
-        if (where > data.size() || size > data.size() - where) {
+        if (!holds(where, size)) {
             return 0;
         }
         for (std::uint64_t i = 0; i < size; ++i) {
-            const auto byte =
-                static_cast<unsigned char>(data[where + (big_endian ? i : size - 1 - i)]);
-            value = value << 8U | byte;
+            const auto offset = static_cast<std::size_t>(where + (big_endian ? i : size - 1 - i));
+            value = value << 8U | static_cast<unsigned char>(data[offset]);
         }
         return value;
     }
 
-    [[nodiscard]] std::string text(std::uint64_t where) const
+    [[nodiscard]] bool matches(std::uint64_t where, const std::string& text)
     {
-        return where < data.size() ? std::string(data.c_str() + where) : std::string();
+        return holds(where, text.size()) &&
+               data.compare(static_cast<std::size_t>(where), text.size(), text) == 0;
+    }
+
+    // A NUL-terminated name, which must end inside the file.
+    [[nodiscard]] std::string name(std::uint64_t where)
+    {
+        if (!holds(where, 1)) {
+            return {};
+        }
+        const std::size_t end = data.find('\0', static_cast<std::size_t>(where));
+        inside = inside && end != std::string::npos;
+        return inside ? data.substr(static_cast<std::size_t>(where), end - where) : std::string();
     }
 };
 
@@ -39,14 +58,23 @@ void read_elf(Bytes& bytes, Executable& executable)
     constexpr unsigned pt_dynamic = 2;
     constexpr unsigned pt_interp = 3;
     constexpr unsigned dt_relr = 36;
-    const bool wide = bytes.number(4, 1) == 2;  // ELFCLASS64; the two classes differ in layout
-    bytes.big_endian = bytes.number(5, 1) == 2;
+    const std::uint64_t elf_class = bytes.number(4, 1);  // the two classes differ in layout
+    const std::uint64_t order = bytes.number(5, 1);
+    if ((elf_class != 1 && elf_class != 2) || (order != 1 && order != 2)) {
+        bytes.inside = false;
+        return;
+    }
+    const bool wide = elf_class == 2;
+    bytes.big_endian = order == 2;
     const std::uint64_t word = wide ? 8 : 4;
     executable.format = "ELF";
     executable.position_independent = bytes.number(16, 2) == et_dyn;
     const std::uint64_t headers = bytes.number(wide ? 32 : 28, word);
     const std::uint64_t header_size = bytes.number(wide ? 54 : 42, 2);
     const std::uint64_t count = bytes.number(wide ? 56 : 44, 2);
+    if (!bytes.holds(headers, count * header_size)) {
+        return;
+    }
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t header = headers + i * header_size;
         const std::uint64_t type = bytes.number(header, 4);
@@ -56,7 +84,10 @@ void read_elf(Bytes& bytes, Executable& executable)
         }
         const std::uint64_t start = bytes.number(header + (wide ? 8 : 4), word);
         const std::uint64_t size = bytes.number(header + (wide ? 32 : 16), word);
-        for (std::uint64_t entry = start; entry + 2 * word <= start + size; entry += 2 * word) {
+        if (!bytes.holds(start, size)) {
+            return;
+        }
+        for (std::uint64_t entry = start; size - (entry - start) >= 2 * word; entry += 2 * word) {
             const std::uint64_t tag = bytes.number(entry, word);
             if (tag == 0) {
                 break;
@@ -66,12 +97,13 @@ void read_elf(Bytes& bytes, Executable& executable)
     }
 }
 
-void read_pe(const Bytes& bytes, Executable& executable)
+void read_pe(Bytes& bytes, Executable& executable)
 {
     constexpr unsigned dynamic_base = 0x40;
     constexpr unsigned pe32_plus = 0x20b;
     const std::uint64_t signature = bytes.number(0x3c, 4);
-    if (bytes.data.compare(signature, 4, std::string("PE\0\0", 4)) != 0) {
+    if (!bytes.matches(signature, std::string("PE\0\0", 4))) {
+        bytes.inside = false;
         return;
     }
     const std::uint64_t coff = signature + 4;
@@ -81,25 +113,32 @@ void read_pe(const Bytes& bytes, Executable& executable)
     const bool plus = bytes.number(optional, 2) == pe32_plus;
     const std::uint64_t imports = bytes.number(optional + (plus ? 112 : 96) + 8, 4);
 
-    // Maps an address in the loaded image to where it is in the file, by the section holding it.
+    // Maps an address in the loaded image to where it is in the file, by the section holding it;
+    // an address no section holds maps past the end.
     const std::uint64_t sections = optional + bytes.number(coff + 16, 2);
     const std::uint64_t section_count = bytes.number(coff + 2, 2);
     const auto file_offset = [&](std::uint64_t address) -> std::uint64_t {
-        for (std::uint64_t i = 0; i < section_count; ++i) {
+        for (std::uint64_t i = 0; i < section_count && bytes.inside; ++i) {
             const std::uint64_t section = sections + i * 40;
             const std::uint64_t start = bytes.number(section + 12, 4);
             const std::uint64_t size =
                 std::max(bytes.number(section + 8, 4), bytes.number(section + 16, 4));
-            if (address >= start && address < start + size) {
+            if (address >= start && address - start < size) {
                 return address - start + bytes.number(section + 20, 4);
             }
         }
         return bytes.data.size();
     };
+    if (imports == 0) {
+        return;
+    }
     // One 20-byte descriptor per DLL, its name's address at 12, until one that is all zeros.
-    for (std::uint64_t entry = file_offset(imports); bytes.number(entry + 12, 4) != 0;
-         entry += 20) {
-        executable.imports.push_back(bytes.text(file_offset(bytes.number(entry + 12, 4))));
+    for (std::uint64_t entry = file_offset(imports); bytes.inside; entry += 20) {
+        const std::uint64_t name = bytes.number(entry + 12, 4);
+        if (name == 0) {
+            break;
+        }
+        executable.imports.push_back(bytes.name(file_offset(name)));
     }
 }
 
@@ -112,14 +151,16 @@ void read_mach_o(Bytes& bytes, Executable& executable)
     bytes.big_endian = true;
     if (bytes.number(0, 4) == fat_magic) {
         starts.clear();
-        for (std::uint64_t i = 0; i < bytes.number(4, 4); ++i) {
+        const std::uint64_t count = bytes.number(4, 4);
+        for (std::uint64_t i = 0; i < count && bytes.inside; ++i) {
             starts.push_back(bytes.number(8 + i * 20 + 8, 4));
         }
     }
     executable.format = "Mach-O";
     executable.position_independent = !starts.empty();
     for (const std::uint64_t start : starts) {
-        bytes.big_endian = bytes.data.compare(start, 3, "\xfe\xed\xfa") == 0;  // else little-endian
+        bytes.big_endian = bytes.matches(start, "\xfe\xed\xfa");  // else little-endian
+        bytes.inside = bytes.inside && bytes.holds(start, 28);
         executable.position_independent =
             executable.position_independent && (bytes.number(start + 24, 4) & mh_pie) != 0;
     }
@@ -127,23 +168,30 @@ void read_mach_o(Bytes& bytes, Executable& executable)
 
 }  // namespace
 
+Executable read_executable_bytes(std::string data)
+{
+    Bytes bytes{std::move(data)};
+    const auto starts_with = [&bytes](const std::string& magic) {
+        return bytes.data.compare(0, magic.size(), magic) == 0;
+    };
+    Executable executable;
+    if (starts_with("\x7f"
+                    "ELF")) {
+        read_elf(bytes, executable);
+    }
+    else if (starts_with("MZ")) {
+        read_pe(bytes, executable);
+    }
+    else if (starts_with("\xca\xfe\xba\xbe") || starts_with("\xcf\xfa\xed\xfe") ||
+             starts_with("\xce\xfa\xed\xfe") || starts_with("\xfe\xed\xfa\xcf") ||
+             starts_with("\xfe\xed\xfa\xce")) {
+        read_mach_o(bytes, executable);
+    }
+    return bytes.inside ? executable : Executable{};
+}
+
 Executable read_executable(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    Bytes bytes{std::string(std::istreambuf_iterator<char>(file), {})};
-    Executable executable;
-    const std::string magic = bytes.data.substr(0, 4);
-    if (magic == "\x7f"
-                 "ELF") {
-        read_elf(bytes, executable);
-    }
-    else if (magic.compare(0, 2, "MZ") == 0) {
-        read_pe(bytes, executable);
-    }
-    else if (magic == "\xca\xfe\xba\xbe" || magic == "\xcf\xfa\xed\xfe" ||
-             magic == "\xce\xfa\xed\xfe" || magic == "\xfe\xed\xfa\xcf" ||
-             magic == "\xfe\xed\xfa\xce") {
-        read_mach_o(bytes, executable);
-    }
-    return executable;
+    return read_executable_bytes(std::string(std::istreambuf_iterator<char>(file), {}));
 }

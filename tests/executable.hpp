@@ -12,4 +12,7 @@ struct Executable {
     std::vector<std::string> imports;   // PE: the DLLs it imports
 };
 
+// Reads the file at `path`, or the bytes of one. Every offset and size in them is taken as
+// untrusted: a file that is short, truncated, or points outside itself is unreadable.
 Executable read_executable(const std::string& path);
+Executable read_executable_bytes(std::string data);

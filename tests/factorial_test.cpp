@@ -1,10 +1,18 @@
 #include <array>
 #include <climits>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-int factorial(int n);
+// The program's own source, its main renamed, so that the tests call factorial through the one
+// declaration the program has: a change to its signature is a change the tests see.
+#define main factorial_main
+#include "../main.cpp"  // NOLINT(bugprone-suspicious-include)
+#undef main
+
+static_assert(std::is_same_v<decltype(factorial), int(int)>,
+              "the report line's number is an int: factorial takes and returns one");
 
 TEST(Factorial, IsExactFromZeroToTwelve)
 {

@@ -1,15 +1,19 @@
 #include "run_program.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,11 +72,36 @@ void make_file(Descriptor& file)
     ASSERT_NO_FATAL_FAILURE(close_on_exec(file.fd));
 }
 
-std::string read_to_end(int descriptor)
+using Clock = std::chrono::steady_clock;
+
+// Reads `descriptor` to its end, or until `deadline`; false when the deadline came first.
+bool read_until(int descriptor, Clock::time_point deadline, std::string& text)
 {
-    std::string text;
     std::array<char, BUFSIZ> buffer{};
     for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd ready{descriptor, POLLIN, 0};
+        const int polled = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
+        if (polled == 0) {
+            return false;
+        }
+        const ssize_t got = polled > 0 ? read(descriptor, buffer.data(), buffer.size()) : -1;
+        if (got > 0) {
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+        }
+        else if (got == 0 || errno != EINTR) {
+            EXPECT_EQ(got, 0) << std::strerror(errno);
+            return true;
+        }
+    }
+}
+
+std::string read_file(int descriptor)
+{
+    std::string text;
+    EXPECT_EQ(lseek(descriptor, 0, SEEK_SET), 0) << std::strerror(errno);
+    for (std::array<char, BUFSIZ> buffer{};;) {
         const ssize_t got = read(descriptor, buffer.data(), buffer.size());
         if (got > 0) {
             text.append(buffer.data(), static_cast<std::size_t>(got));
@@ -84,10 +113,28 @@ std::string read_to_end(int descriptor)
     }
 }
 
-std::string read_file(int descriptor)
+// Waits until `pid` has ended, or until `deadline`, leaving it unreaped, so that its process
+// group cannot yet be reused; false when the deadline came first.
+bool ended_by(pid_t pid, Clock::time_point deadline)
 {
-    EXPECT_EQ(lseek(descriptor, 0, SEEK_SET), 0) << std::strerror(errno);
-    return read_to_end(descriptor);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            if (info.si_pid == pid) {
+                return true;
+            }
+        }
+        else if (errno != EINTR) {
+            ADD_FAILURE() << "waitid: " << std::strerror(errno);
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, std::chrono::milliseconds(20));
+    }
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
@@ -123,10 +170,11 @@ struct Spawn {
 }  // namespace
 
 // Standard input is a pipe that holds `input`, standard error an unnamed file, and the program
-// starts with no signal blocked and SIGPIPE at its default, whatever this process has, unless the
-// case asks otherwise.
+// starts in a process group of its own, with no signal blocked and SIGPIPE at its default, whatever
+// this process has, unless the case asks otherwise.
 void run_program(const std::vector<std::string>& command, const Launch& launch, Outcome& outcome)
 {
+    const Clock::time_point deadline = Clock::now() + launch.deadline;
     Spawn spawn;
     Descriptor in_read;
     Descriptor in_write;
@@ -179,7 +227,10 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         sigaddset(&defaults, SIGPIPE);
     }
     posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
-    posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own, so that the deadline ends whatever the program started as well.
+    posix_spawnattr_setpgroup(&spawn.attributes, 0);
+    posix_spawnattr_setflags(&spawn.attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     struct sigaction ignore {};
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
@@ -208,9 +259,11 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
     // Only the program may hold the write end, or the read would never see the stream end.
     // Standard error is a file, so the program cannot stall on it while this reads the pipe.
     out_write.reset();
-    if (out_read.fd >= 0) {
-        outcome.out = read_to_end(out_read.fd);
-    }
+    bool ended = out_read.fd < 0 || read_until(out_read.fd, deadline, outcome.out);
+    ended = ended && ended_by(pid, deadline);
+    outcome.timed_out = !ended;
+    // The group outlives its leader while anything the program started is left in it.
+    kill(-pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid) << std::strerror(errno);
     outcome.exited = WIFEXITED(status);
@@ -232,6 +285,18 @@ const char* cannot_launch(const Launch& launch)
 
 int sigpipe_signal() { return SIGPIPE; }
 
+void set_own_sigpipe(bool ignored, bool blocked)
+{
+    struct sigaction action {};
+    action.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+    ASSERT_EQ(sigaction(SIGPIPE, &action, nullptr), 0) << std::strerror(errno);
+    sigset_t pipe{};
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ASSERT_EQ(sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &pipe, nullptr), 0)
+        << std::strerror(errno);
+}
+
 std::string line_end() { return "\n"; }
 
 std::vector<std::string> own_environment()
@@ -245,58 +310,63 @@ std::vector<std::string> own_environment()
 
 namespace {
 
-// A directory of this run's own, removed with everything in it when the tests end.
-struct TempDirectory {
-    std::string path = testing::TempDir() + "factorial-XXXXXX";
+// Whether printf(1) groups 1000 under `environment`: the locale's control, run in the very
+// environment the program will get.
+bool groups_digits(const std::vector<std::string>& environment)
+{
+    Launch launch;
+    launch.environment = environment;
+    Outcome grouped;
+    run_program({"printf", "%'d", "1000"}, launch, grouped);
+    return grouped.out == "1,000";
+}
 
-    TempDirectory()
-    {
-        if (mkdtemp(path.data()) == nullptr) {
-            path.clear();
+// Compiles en_US.UTF-8 into a new directory beside `directory` and moves it into place, so that
+// runs at once never see half a locale; a working one another run put there first is kept. False
+// when localedef could not be run.
+bool make_locale(const std::string& directory, const std::vector<std::string>& grouping)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(directory).parent_path(), ignored);
+    std::string fresh = directory + ".new-XXXXXX";
+    if (mkdtemp(fresh.data()) == nullptr) {
+        return false;
+    }
+    Outcome made;
+    run_program({"localedef", "-i", "en_US", "-f", "UTF-8", fresh + "/en_US.UTF-8"}, {}, made);
+    if (std::rename(fresh.c_str(), directory.c_str()) != 0) {
+        if (!groups_digits(grouping)) {
+            std::filesystem::remove_all(directory, ignored);
+            std::rename(fresh.c_str(), directory.c_str());
         }
+        std::filesystem::remove_all(fresh, ignored);
     }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    ~TempDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
+    return made.started;
+}
 
 }  // namespace
 
-// Compiles en_US.UTF-8 with localedef into a directory of this run's own, named by LOCPATH, since
-// a machine need not have a locale that groups digits; then proves that it does, by having
-// printf(1) group 1000 under it.
-const char* add_grouping_locale(std::vector<std::string>& environment)
+// Uses the en_US.UTF-8 that an earlier run compiled into `directory`, named by LOCPATH, while it
+// still groups digits; otherwise compiles it anew with localedef, since a machine need not have a
+// locale that groups digits. printf(1) grouping 1000 under it shows that it does.
+const char* add_grouping_locale(std::vector<std::string>& environment, const std::string& directory)
 {
-    static const TempDirectory directory;
-    if (directory.path.empty()) {
-        return "no temporary directory could be made for a locale";
-    }
-    static const bool compiled = [] {
-        Outcome outcome;
-        run_program({"localedef", "-i", "en_US", "-f", "UTF-8", directory.path + "/en_US.UTF-8"},
-                    {}, outcome);
-        return outcome.started;
-    }();
-    if (!compiled) {
-        return "localedef could not be run here";
-    }
-    // The control runs in the very environment the program will get.
     std::vector<std::string> grouping = environment;
-    grouping.insert(grouping.end(),
-                    {"LOCPATH=" + directory.path, "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"});
-    Outcome grouped;
-    run_program({"printf", "%'d", "1000"},
-                {Stdout::pipe, Sigpipe::default_action, {}, grouping, {}}, grouped);
-    if (grouped.out != "1,000") {
-        return "localedef could not make en_US.UTF-8, a locale that groups digits, here "
-               "(on Debian it needs the locales package)";
+    set_variables(grouping, {"LOCPATH=" + directory, "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"});
+    if (!groups_digits(grouping)) {
+        if (!make_locale(directory, grouping)) {
+            return "localedef could not be run here";
+        }
+        if (!groups_digits(grouping)) {
+            return "localedef could not make en_US.UTF-8, a locale that groups digits, here "
+                   "(on Debian it needs the locales package)";
+        }
     }
     environment = std::move(grouping);
     return nullptr;
 }
 
-bool is_system_library(const std::string& /*name*/) { return false; }
+bool is_system_library(const std::string& /*program*/, const std::string& /*name*/)
+{
+    return false;
+}

@@ -3,7 +3,12 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
+
+#include "../cmake/system_dll.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,19 +64,24 @@ void hand_over(const Handle& handle)
         << last_error();
 }
 
+// Reads to the end: of a file, where a read gives nothing; of a pipe, where it fails as broken
+// once its last writer has closed it. Any other failure is the test's.
 std::string read_to_end(HANDLE handle)
 {
     std::string text;
     std::array<char, 4096> buffer{};
-    DWORD got = 0;
-    while (ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
-           got > 0) {
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            const DWORD error = GetLastError();
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_BROKEN_PIPE)) << "Windows error " << error;
+            return text;
+        }
+        if (got == 0) {
+            return text;
+        }
         text.append(buffer.data(), got);
     }
-    // A pipe ends when its last writer closes it; a file, at its end.
-    const DWORD error = GetLastError();
-    EXPECT_TRUE(got == 0 || error == ERROR_BROKEN_PIPE) << last_error();
-    return text;
 }
 
 std::string read_file(const Handle& file)
@@ -100,11 +110,21 @@ std::string quoted(const std::string& arg)
     return text + "\"";
 }
 
+// Milliseconds from now until `deadline`, none once it has passed.
+DWORD until(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+}
+
 }  // namespace
 
-// Standard input is a pipe that holds `input`, and standard error a file.
+// Standard input is a pipe that holds `input`, and standard error a file. The program runs in a
+// job of its own, so that the deadline ends whatever it started as well.
 void run_program(const std::vector<std::string>& command, const Launch& launch, Outcome& outcome)
 {
+    const auto deadline = std::chrono::steady_clock::now() + launch.deadline;
     Handle in_read;
     Handle in_write;
     ASSERT_NO_FATAL_FAILURE(make_pipe(in_read, in_write));
@@ -164,25 +184,51 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         block += '\0';
         block += '\0';
     }
+    Handle job;
+    job.handle = CreateJobObjectA(nullptr, nullptr);
+    ASSERT_NE(job.handle, nullptr) << last_error();
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                         launch.environment ? block.data() : nullptr, nullptr, &startup, &process)) {
         outcome.err = command[0] + ": " + last_error();
         return;
     }
-    outcome.started = true;
     Handle program;
     program.handle = process.hProcess;
-    CloseHandle(process.hThread);
+    Handle thread;
+    thread.handle = process.hThread;
+    if (!AssignProcessToJobObject(job.handle, program.handle)) {
+        TerminateProcess(program.handle, 1);
+        FAIL() << "AssignProcessToJobObject: " << last_error();
+    }
+    outcome.started = true;
+    ASSERT_NE(ResumeThread(thread.handle), static_cast<DWORD>(-1)) << last_error();
 
     // Only the program may hold the write end, or the read would never see the stream end.
-    // Standard error is a file, so the program cannot stall on it while this reads the pipe.
+    // Standard error is a file, so the program cannot stall on it while this reads the pipe; a
+    // watchdog ends the job at the deadline, which closes the pipe for the read.
     out_write.reset();
+    std::atomic<bool> ended_by_watchdog{false};
     if (out_read.handle != nullptr) {
+        Handle done;
+        done.handle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        ASSERT_NE(done.handle, nullptr) << last_error();
+        std::thread watchdog([&] {
+            if (WaitForSingleObject(done.handle, until(deadline)) == WAIT_TIMEOUT) {
+                ended_by_watchdog = true;
+                TerminateJobObject(job.handle, 1);
+            }
+        });
         outcome.out = read_to_end(out_read.handle);
+        SetEvent(done.handle);
+        watchdog.join();
     }
-    DWORD code = 0;
+    const DWORD waited = WaitForSingleObject(program.handle, until(deadline));
+    outcome.timed_out = ended_by_watchdog || waited == WAIT_TIMEOUT;
+    // Whatever the program started ends with it.
+    TerminateJobObject(job.handle, 1);
     ASSERT_EQ(WaitForSingleObject(program.handle, INFINITE), WAIT_OBJECT_0) << last_error();
+    DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(program.handle, &code)) << last_error();
     outcome.exited = true;
     outcome.code = static_cast<int>(code);
@@ -205,6 +251,8 @@ const char* cannot_launch(const Launch& launch)
 
 int sigpipe_signal() { return 0; }
 
+void set_own_sigpipe(bool /*ignored*/, bool /*blocked*/) {}
+
 std::string line_end() { return "\r\n"; }
 
 std::vector<std::string> own_environment()
@@ -218,16 +266,29 @@ std::vector<std::string> own_environment()
     return entries;
 }
 
-const char* add_grouping_locale(std::vector<std::string>& /*environment*/)
+const char* add_grouping_locale(std::vector<std::string>& /*environment*/,
+                                const std::string& /*directory*/)
 {
     return "a Windows program takes its locale from the user's settings, not its environment";
 }
 
-bool is_system_library(const std::string& name)
+// Found as the loader finds it, in the program's own directory first, then the system's.
+bool is_system_library(const std::string& program, const std::string& name)
 {
     std::array<char, MAX_PATH + 1> system{};
+    std::array<char, MAX_PATH + 1> windows{};
+    GetSystemDirectoryA(system.data(), static_cast<UINT>(system.size()));
+    GetSystemWindowsDirectoryA(windows.data(), static_cast<UINT>(windows.size()));
+    const std::string search = std::filesystem::path(program).parent_path().string() + ";" +
+                               system.data() + ";" + windows.data();
     std::array<char, MAX_PATH + 1> found{};
-    const UINT length = GetSystemDirectoryA(system.data(), static_cast<UINT>(system.size()));
-    return length > 0 && SearchPathA(system.data(), name.c_str(), nullptr,
-                                     static_cast<DWORD>(found.size()), found.data(), nullptr) > 0;
+    const DWORD length = SearchPathA(search.c_str(), name.c_str(), nullptr,
+                                     static_cast<DWORD>(found.size()), found.data(), nullptr);
+    if (length == 0 || length >= found.size()) {
+        return false;
+    }
+    std::wstring path(length, L'\0');
+    path.resize(static_cast<std::size_t>(MultiByteToWideChar(
+        CP_ACP, 0, found.data(), static_cast<int>(length), path.data(), static_cast<int>(length))));
+    return is_system_dll(path);
 }

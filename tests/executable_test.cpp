@@ -1,0 +1,126 @@
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "executable.hpp"
+
+namespace {
+
+// `size` zero bytes with each part written over them at its offset.
+std::string file_of(std::size_t size, const std::vector<std::pair<std::size_t, std::string>>& parts)
+{
+    std::string bytes(size, '\0');
+    for (const auto& [offset, part] : parts) {
+        bytes.replace(offset, part.size(), part);
+    }
+    return bytes;
+}
+
+// `value` in `size` bytes, least significant first unless `big`.
+std::string number(std::uint64_t value, std::size_t size, bool big = false)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[big ? size - 1 - i : i] = static_cast<char>((value >> (8 * i)) & 0xffU);
+    }
+    return bytes;
+}
+
+const std::string elf64 = std::string("\x7f"
+                                      "ELF\x02\x01",
+                                      6);
+
+// An ELF64 PIE with a program interpreter and a dynamic section at `dynamic` holding a DT_RELR.
+std::string elf_with_dynamic_at(std::uint64_t dynamic)
+{
+    return file_of(208, {{0, elf64},
+                         {16, number(3, 2)},
+                         {32, number(64, 8)},
+                         {54, number(56, 2)},
+                         {56, number(2, 2)},
+                         {64, number(3, 4)},
+                         {120, number(2, 4)},
+                         {128, number(dynamic, 8)},
+                         {152, number(32, 8)},
+                         {176, number(36, 8)}});
+}
+
+// A PE32+ with DYNAMIC_BASE, no sections and its import table at `imports`.
+std::string pe_with_imports_at(std::uint64_t imports)
+{
+    return file_of(256, {{0, "MZ"},
+                         {0x3c, number(64, 4)},
+                         {64, std::string("PE\0\0", 4)},
+                         {84, number(240, 2)},
+                         {88, number(0x20b, 2)},
+                         {88 + 70, number(0x40, 2)},
+                         {88 + 120, number(imports, 4)}});
+}
+
+struct Sample {
+    const char* name;
+    std::string bytes;
+    std::string format;  // empty: unreadable
+    bool position_independent;
+    bool interpreter;
+    bool packed_relocations;
+};
+
+}  // namespace
+
+// The readers take every offset and size in a file as untrusted: a short, truncated or lying file
+// is unreadable, never a read outside it or an exception, and a sound one is read as it is.
+TEST(Executable, IsReadOnlyWithinTheFile)
+{
+    const std::string elf_pie_header =
+        file_of(64, {{0, elf64}, {16, number(3, 2)}, {32, number(64, 8)}, {54, number(56, 2)}});
+    const std::vector<Sample> samples = {
+        {"an empty file", "", "", false, false, false},
+        {"an ELF64 PIE with no program headers", elf_pie_header, "ELF", true, false, false},
+        {"an ELF64 PIE with an interpreter and a DT_RELR", elf_with_dynamic_at(176), "ELF", true,
+         true, true},
+        {"a big-endian ELF32 PIE",
+         file_of(52, {{0, std::string("\x7f"
+                                      "ELF\x01\x02",
+                                      6)},
+                      {16, number(3, 2, true)},
+                      {28, number(52, 4, true)},
+                      {42, number(32, 2, true)}}),
+         "ELF", true, false, false},
+        {"an ELF cut off inside its header", elf_with_dynamic_at(176).substr(0, 20), "", false,
+         false, false},
+        {"an ELF of no known class", file_of(64, {{0, std::string("\x7f""ELF\x03\x01", 6)}}), "",
+         false, false, false},
+        {"an ELF whose program headers lie past its end",
+         file_of(64, {{0, elf64}, {32, number(0x10000, 8)}, {54, number(56, 2)}, {56, number(1, 2)}}),
+         "", false, false, false},
+        {"an ELF whose dynamic section lies past its end", elf_with_dynamic_at(0x10000), "", false,
+         false, false},
+        {"an MZ file whose PE header lies past its end",
+         file_of(64, {{0, "MZ"}, {0x3c, number(0x10000, 4)}}), "", false, false, false},
+        {"a PE with no imports", pe_with_imports_at(0), "PE", true, false, false},
+        {"a PE whose import table no section holds", pe_with_imports_at(0x1000), "", false, false,
+         false},
+        {"a 64-bit Mach-O PIE",
+         file_of(32, {{0, "\xcf\xfa\xed\xfe"}, {24, number(0x200085, 4)}}), "Mach-O", true, false,
+         false},
+        {"a universal Mach-O whose one slice lies past its end",
+         file_of(32, {{0, "\xca\xfe\xba\xbe"}, {4, number(1, 4, true)},
+                      {16, number(0x10000, 4, true)}}),
+         "", false, false, false},
+        {"a universal Mach-O that claims 4294967295 slices",
+         file_of(32, {{0, "\xca\xfe\xba\xbe"}, {4, number(0xffffffff, 4, true)}}), "", false,
+         false, false},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const Executable executable = read_executable_bytes(sample.bytes);
+        EXPECT_EQ(executable.format, sample.format);
+        EXPECT_EQ(executable.position_independent, sample.position_independent);
+        EXPECT_EQ(executable.interpreter, sample.interpreter);
+        EXPECT_EQ(executable.packed_relocations, sample.packed_relocations);
+    }
+}
