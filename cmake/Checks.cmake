@@ -118,10 +118,12 @@ endfunction()
 #   MARK    the definition that makes the check program look for it in itself; none where the
 #           program bears no mark of it
 #   REPLACES_ORDINARY  whether it stands in for the ordinary link's options
-#   WITHOUT what the program is without it, and what is known to cause that
+#   WITHOUT what the program is without it ("it is larger")
+#   CAUSES  what is known to keep it from working, if anything
 function(factorial_part name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "REPLACES_ORDINARY" "TITLE;MARK;WITHOUT" "OPTIONS;FLAGS")
-  foreach(field IN ITEMS TITLE OPTIONS FLAGS MARK REPLACES_ORDINARY WITHOUT)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "REPLACES_ORDINARY" "TITLE;MARK;WITHOUT;CAUSES"
+    "OPTIONS;FLAGS")
+  foreach(field IN ITEMS TITLE OPTIONS FLAGS MARK REPLACES_ORDINARY WITHOUT CAUSES)
     set(part_${name}_${field} "${arg_${field}}" PARENT_SCOPE)
   endforeach()
   set(parts ${parts} ${name} PARENT_SCOPE)
@@ -146,17 +148,15 @@ endfunction()
 function(factorial_fast_link target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "MODE" "")
   string(TOUPPER "${arg_MODE}" mode)
-  set(hint "")
-  if(mode STREQUAL "AUTO")
-    set(check ON)
-    set(severity WARNING)
-  elseif(mode MATCHES "^(ON|YES|Y|TRUE|1)$")
-    set(check ON)
-    set(severity SEND_ERROR)  # reports every part that fails, then stops before generating
-    set(hint " FACTORIAL_STATIC is ${arg_MODE}; -DFACTORIAL_STATIC=AUTO builds without it.")
+  # Whether to check, and whether a part that fails is an error (ON: every one is reported, then
+  # configure stops before generating) or a warning (AUTO: the program goes without it).
+  set(check ON)
+  set(required OFF)
+  if(mode MATCHES "^(ON|YES|Y|TRUE|1)$")
+    set(required ON)
   elseif(mode MATCHES "^(OFF|NO|N|FALSE|0)$")
     set(check OFF)
-  else()
+  elseif(NOT mode STREQUAL "AUTO")
     message(FATAL_ERROR "FACTORIAL_STATIC is \"${arg_MODE}\"; use AUTO, ON or OFF.")
   endif()
 
@@ -169,47 +169,60 @@ function(factorial_fast_link target)
     set(ordinary -pie)
     factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie REPLACES_ORDINARY
       MARK FACTORIAL_CHECK_STATIC_PIE WITHOUT "it needs the loader, which makes its start \
-several times slower. AddressSanitizer, ThreadSanitizer and gold are known causes.")
+several times slower" CAUSES "AddressSanitizer, ThreadSanitizer and gold are known causes.")
     factorial_part(packed_relocs TITLE "packed relative relocations"
       OPTIONS LINKER:-z,pack-relative-relocs MARK FACTORIAL_CHECK_PACKED_RELOCS
-      WITHOUT "its start is slower. GNU ld before 2.38, lld before 15 and GNU ld 2.40 on arm64 \
-do not apply -z pack-relative-relocs; glibc before 2.36 cannot apply them at start.")
+      WITHOUT "its start is slower" CAUSES "GNU ld before 2.38, lld before 15 and GNU ld 2.40 \
+on arm64 do not apply -z pack-relative-relocs; glibc before 2.36 cannot apply them at start.")
     factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
-      WITHOUT "it is larger.")
+      WITHOUT "it is larger")
   elseif(MSVC)
     set(fatal_warnings LINKER:/WX)
     factorial_part(static_runtime TITLE "static runtimes" MARK FACTORIAL_CHECK_STATIC_RUNTIME
       FLAGS "-DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded$<$<CONFIG:Debug>:Debug>"
-      WITHOUT "it needs the Visual C++ runtime DLLs installed to start.")
+      WITHOUT "it needs the Visual C++ runtime DLLs installed to start")
   elseif(WIN32)
     factorial_part(static_runtime TITLE "static runtimes" OPTIONS -static
       MARK FACTORIAL_CHECK_STATIC_RUNTIME WITHOUT "it needs the toolchain's DLLs (libstdc++, \
-libgcc, libwinpthread) on its path to start.")
+libgcc, libwinpthread) on its path to start")
   else()
-    if(check AND severity STREQUAL "SEND_ERROR")
+    if(required)
       message(FATAL_ERROR "FACTORIAL_STATIC is ${arg_MODE}, but ${CMAKE_SYSTEM_NAME} has no \
 static link: -DFACTORIAL_STATIC=AUTO builds its ordinary executable.")
     endif()
     set(check OFF)
   endif()
   if(check AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(${severity} "factorial has no fast link: when cross-compiling without \
-CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program to show that one works.${hint}")
+    set(why "when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, no check can run the \
+program to show that a fast link works")
+    if(required)
+      message(FATAL_ERROR "FACTORIAL_STATIC is ${arg_MODE}, but ${why}. \
+-DFACTORIAL_STATIC=AUTO builds the ordinary executable.")
+    endif()
+    message(WARNING "factorial has no fast link: ${why}.")
     set(check OFF)
   endif()
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  # One pass per configuration. A build with no build type has one, named "", which foreach would
+  # skip as an empty list: "-" stands for it.
   set(configs "${CMAKE_BUILD_TYPE}")
   if(multi_config)
     set(configs ${CMAKE_CONFIGURATION_TYPES})
+  elseif(configs STREQUAL "")
+    set(configs -)
   endif()
   set(check_source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp")
   foreach(config IN LISTS configs)
+    if(config STREQUAL "-")
+      set(config "")
+    endif()
     set(label factorial)
     if(multi_config)
       set(label "factorial (${config})")
     endif()
     set(chosen "")
+    set(failed OFF)
     set(said "the platform's ordinary executable, unchecked")
     if(check)
       # Each attempt is the ordinary link plus the parts in `try`.
@@ -251,9 +264,17 @@ linked with \"${CMAKE_EXE_LINKER_FLAGS}\"), ${link_${attempt}_WHY}. What the com
 linker and the program said is in ${link_${attempt}_LOG}")
         elseif(NOT attempt STREQUAL "whole")
           string(JOIN " " added ${part_${attempt}_OPTIONS} ${part_${attempt}_FLAGS})
-          message(${severity} "${label} has no ${part_${attempt}_TITLE}, so \
-${part_${attempt}_WITHOUT} Linked with ${added}, the check program ${link_${attempt}_WHY}; what \
-the compiler, the linker and the program said is in ${link_${attempt}_LOG}.${hint}")
+          set(why "linked with ${added}, the check program ${link_${attempt}_WHY}. \
+${part_${attempt}_CAUSES} What the compiler, the linker and the program said is in \
+${link_${attempt}_LOG}")
+          if(required)
+            message(SEND_ERROR "FACTORIAL_STATIC is ${arg_MODE}, but ${label} cannot have its \
+${part_${attempt}_TITLE}: ${why}. -DFACTORIAL_STATIC=AUTO builds without it.")
+            set(failed ON)
+          else()
+            message(WARNING "${label} has no ${part_${attempt}_TITLE}, so \
+${part_${attempt}_WITHOUT}: ${why}.")
+          endif()
         endif()
       endforeach()
     endif()
@@ -278,7 +299,9 @@ the compiler, the linker and the program said is in ${link_${attempt}_LOG}.${hin
     else()
       target_link_options(${target} PRIVATE ${options})
     endif()
-    message(STATUS "${label}: ${said}")
+    if(NOT failed)
+      message(STATUS "${label}: ${said}")
+    endif()
   endforeach()
   if(MSVC)
     set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:\
