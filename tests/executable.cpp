@@ -46,9 +46,10 @@ struct Bytes {
         if (!holds(where, 1)) {
             return {};
         }
-        const std::size_t end = data.find('\0', static_cast<std::size_t>(where));
+        const auto start = static_cast<std::size_t>(where);
+        const std::size_t end = data.find('\0', start);
         inside = inside && end != std::string::npos;
-        return inside ? data.substr(static_cast<std::size_t>(where), end - where) : std::string();
+        return inside ? data.substr(start, end - start) : std::string();
     }
 };
 
