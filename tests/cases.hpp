@@ -1,0 +1,175 @@
+// The ways the tests start a program, shared by the program's tests and the harness's own: each
+// case is plain data, and start() makes what it asks for, skipping where that cannot be done here.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.hpp"
+
+// The program under test: the one this build made, unless the command line names another.
+inline std::string& program()
+{
+    static std::string path = FACTORIAL_PROGRAM;
+    return path;
+}
+
+// What starts a program of this build: the emulator a cross build runs its programs with, if any.
+// A Windows program starts Windows programs itself, even when an emulator (Wine) runs this one.
+inline std::vector<std::string> command_for(const std::string& path)
+{
+    std::vector<std::string> command;
+#if !defined(_WIN32)
+    for (const char* part : {FACTORIAL_RUNNER}) {
+        if (*part != '\0') {
+            command.emplace_back(part);
+        }
+    }
+#endif
+    command.push_back(path);
+    return command;
+}
+
+inline std::string report() { return "The factorial of 12 == 479001600" + line_end(); }
+
+enum class Environment { own, empty, crowded, grouping_locale, unknown_locale };
+
+// One way to start the program, as plain data: each field defaults to the ordinary run, and each
+// `with` sets one, so that any set-up can be put together from them.
+struct Case {
+    const char* name = "";
+    Stdout out = Stdout::pipe;
+    Sigpipe sigpipe = Sigpipe::default_action;
+    std::vector<std::string> args{};
+    std::string input{};
+    Environment environment = Environment::own;
+
+    [[nodiscard]] Case with(Stdout where, Sigpipe how = Sigpipe::default_action) const
+    {
+        Case changed = *this;
+        changed.out = where;
+        changed.sigpipe = how;
+        return changed;
+    }
+    [[nodiscard]] Case with(std::vector<std::string> arguments) const
+    {
+        Case changed = *this;
+        changed.args = std::move(arguments);
+        return changed;
+    }
+    [[nodiscard]] Case with(std::string standard_input) const
+    {
+        Case changed = *this;
+        changed.input = std::move(standard_input);
+        return changed;
+    }
+    [[nodiscard]] Case with(Environment kind) const
+    {
+        Case changed = *this;
+        changed.environment = kind;
+        return changed;
+    }
+};
+
+inline void PrintTo(const Case& test_case, std::ostream* out) { *out << test_case.name; }
+
+inline std::string name_of(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+// Under each of these the program reads nothing, so it writes the same line.
+inline std::vector<Case> writing_cases()
+{
+    return {
+        Case{"on_a_pipe"},
+        Case{"on_a_file"}.with(Stdout::file),
+        Case{"with_arguments"}.with(std::vector<std::string>{"5", "0", "-1", "-n", "13", "--help"}),
+        Case{"with_input"}.with(std::string("5\n0\n-1\n")),
+        Case{"with_no_environment"}.with(Environment::empty),
+        Case{"with_a_crowded_environment"}.with(Environment::crowded),
+        Case{"in_a_locale_that_groups_digits"}.with(Environment::grouping_locale),
+        Case{"in_a_locale_that_does_not_exist"}.with(Environment::unknown_locale),
+    };
+}
+
+// Under each of these the line cannot be written.
+inline std::vector<Case> failing_cases()
+{
+    return {
+        Case{"on_a_full_disk"}.with(Stdout::full_disk),
+        Case{"with_standard_output_closed"}.with(Stdout::closed),
+        Case{"on_a_pipe_with_no_reader_and_sigpipe_ignored"}.with(Stdout::gone_reader,
+                                                                  Sigpipe::ignored),
+        Case{"on_a_pipe_with_no_reader_and_sigpipe_blocked"}.with(Stdout::gone_reader,
+                                                                  Sigpipe::blocked),
+    };
+}
+
+inline Case no_reader() { return Case{"on_a_pipe_with_no_reader"}.with(Stdout::gone_reader); }
+
+// Names a program could take its number from, and enough others to crowd the environment.
+inline std::vector<std::string> crowded_environment()
+{
+    std::vector<std::string> environment = own_environment();
+    for (const char* name : {"N", "NUMBER", "FACTORIAL", "FACTORIAL_N", "ARG", "INPUT", "VALUE"}) {
+        environment.push_back(std::string(name) + "=5");
+    }
+    for (int i = 0; i < 300; ++i) {
+        environment.push_back("FILLER_" + std::to_string(i) + "=" + std::string(40, 'x'));
+    }
+    return environment;
+}
+
+// Makes `launch` what `test_case` asks for; skips the test, with the reason, where that cannot be
+// done here.
+inline void launch_for(const Case& test_case, Launch& launch)
+{
+    launch.out = test_case.out;
+    launch.sigpipe = test_case.sigpipe;
+    launch.args = test_case.args;
+    launch.input = test_case.input;
+    switch (test_case.environment) {
+    case Environment::own:
+        break;
+    case Environment::empty:
+        launch.environment.emplace();
+        break;
+    case Environment::crowded:
+        launch.environment = crowded_environment();
+        break;
+    case Environment::unknown_locale:
+        // A program that took its locale from the environment would fail here: std::locale("")
+        // throws for a name the system does not know.
+        launch.environment = own_environment();
+        set_variables(*launch.environment, {"LANG=xx_XX.UTF-8", "LC_ALL=xx_XX.UTF-8"});
+        break;
+    case Environment::grouping_locale:
+        // Where the program links libstdc++ statically (the static PIE), std::locale("") takes
+        // the locale's name but not its digit grouping, so this case cannot see a program that
+        // imbues it there; the unknown locale's still can, and this one does in a dynamic build.
+        launch.environment = own_environment();
+        if (const char* why = add_grouping_locale(*launch.environment, FACTORIAL_LOCALE_DIR)) {
+            GTEST_SKIP() << why;
+        }
+        break;
+    }
+    if (const char* why = cannot_launch(launch)) {
+        GTEST_SKIP() << why;
+    }
+}
+
+// Starts `path` as `test_case` says and waits for it; skips where the case cannot be made here,
+// and fails when it cannot start or does not end by the deadline.
+inline void start(const std::string& path, const Case& test_case, Launch& launch, Outcome& outcome)
+{
+    launch_for(test_case, launch);
+    if (testing::Test::IsSkipped()) {
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(run_program(command_for(path), launch, outcome));
+    ASSERT_TRUE(outcome.started) << outcome.err;
+    ASSERT_FALSE(outcome.timed_out) << path << " had not ended after "
+                                    << launch.deadline.count() << " ms, and was killed";
+}

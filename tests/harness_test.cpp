@@ -1,0 +1,152 @@
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cases.hpp"
+#include "run_program.hpp"
+
+namespace {
+
+// What the probe must report when started as `test_case` says, line by line: the lines of its
+// report that a case sets. The probe's locale line is expected only where the case sets the
+// locale, as this machine's own decides it elsewhere.
+std::map<std::string, std::string> expected_report(const Case& test_case, const Launch& launch)
+{
+    std::map<std::string, std::string> lines;
+    std::string arguments;
+    for (const std::string& arg : test_case.args) {
+        arguments += " [" + arg + "]";
+    }
+    lines["arguments"] = arguments;
+    std::string input = test_case.input;
+    for (std::size_t end = input.find('\n'); end != std::string::npos; end = input.find('\n', end)) {
+        input.replace(end, 1, "\\n");
+    }
+    lines["input"] = " [" + input + "]";
+    // An empty environment is checked apart, as a system may add its own to it.
+    if (test_case.environment != Environment::empty) {
+        const std::size_t size =
+            launch.environment ? launch.environment->size() : own_environment().size();
+        lines["environment"] = " " + std::to_string(size);
+    }
+    if (test_case.environment == Environment::grouping_locale) {
+        lines["locale"] = " 1,000";
+    }
+    if (test_case.environment == Environment::unknown_locale) {
+        lines["locale"] = " refused";
+    }
+    const std::map<Stdout, const char*> kinds = {{Stdout::pipe, " pipe"},
+                                                 {Stdout::file, " file"},
+                                                 {Stdout::full_disk, " device"},
+                                                 {Stdout::closed, " closed"},
+                                                 {Stdout::gone_reader, " pipe"}};
+    lines["stdout"] = kinds.at(test_case.out);
+    if (sigpipe_signal() != 0) {
+        lines["sigpipe"] = test_case.sigpipe == Sigpipe::ignored   ? " ignored, unblocked"
+                           : test_case.sigpipe == Sigpipe::blocked ? " default, blocked"
+                                                                   : " default, unblocked";
+    }
+    return lines;
+}
+
+std::map<std::string, std::string> lines_of(const std::string& report)
+{
+    std::map<std::string, std::string> lines;
+    std::istringstream text(report);
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();  // standard error in text mode
+        }
+        const std::size_t colon = line.find(':');
+        lines[line.substr(0, colon)] = colon == std::string::npos ? "" : line.substr(colon + 1);
+    }
+    return lines;
+}
+
+std::vector<Case> every_case()
+{
+    std::vector<Case> cases = writing_cases();
+    for (const Case& test_case : failing_cases()) {
+        cases.push_back(test_case);
+    }
+    cases.push_back(no_reader());
+    return cases;
+}
+
+// Starts the probe, in place of the program, as each case starts the program. This process's own
+// SIGPIPE is set against what the case asks for first, so that a set-up the harness failed to
+// make shows in the probe's report rather than passing on what this process happened to have.
+class StartsTheProbe : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        const Sigpipe asked = GetParam().sigpipe;
+        ASSERT_NO_FATAL_FAILURE(
+            set_own_sigpipe(asked != Sigpipe::ignored, asked != Sigpipe::blocked));
+        start(FACTORIAL_PROBE, GetParam(), launch, outcome);
+        set_own_sigpipe(false, false);
+    }
+
+    Launch launch;
+    Outcome outcome;
+};
+
+}  // namespace
+
+// The harness: each way the tests start the program takes effect. The probe reports what it got,
+// and the report, output and status must be what the case asked for; a set-up the harness dropped
+// fails here even though the program under test is right.
+TEST_P(StartsTheProbe, AsTheCaseSays)
+{
+    const std::map<std::string, std::string> said = lines_of(outcome.err);
+    for (const auto& [line, expected] : expected_report(GetParam(), launch)) {
+        const auto found = said.find(line);
+        EXPECT_EQ(found == said.end() ? "(no such line)" : found->second, expected)
+            << "the probe's \"" << line << "\" line; it reported:\n"
+            << outcome.err;
+    }
+    // None of this process's environment, though the system may add its own: Wine puts nine
+    // entries of its own in an empty one.
+    if (GetParam().environment == Environment::empty) {
+        const auto found = said.find("environment");
+        ASSERT_NE(found, said.end()) << outcome.err;
+        const std::size_t size = std::stoul(found->second);
+        EXPECT_TRUE(size == 0 || size < own_environment().size())
+            << "the probe had " << size << " environment entries, this process "
+            << own_environment().size();
+    }
+    const Stdout out = GetParam().out;
+    if (out == Stdout::pipe || out == Stdout::file) {
+        EXPECT_EQ(outcome.out, "probe\n");
+        EXPECT_TRUE(outcome.exited && outcome.code == 0)
+            << "exited: " << outcome.exited << ", code " << outcome.code;
+    }
+    else if (out == Stdout::gone_reader && GetParam().sigpipe == Sigpipe::default_action &&
+             sigpipe_signal() != 0) {
+        EXPECT_FALSE(outcome.exited) << "exited with " << outcome.code;
+        EXPECT_EQ(outcome.signal, sigpipe_signal());
+    }
+    else {
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(outcome.exited && outcome.code == 1)
+            << "exited: " << outcome.exited << ", code " << outcome.code;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Harness, StartsTheProbe, testing::ValuesIn(every_case()), name_of);
+
+// A program that does not end is killed at the deadline, and the case fails rather than waits.
+TEST(Harness, EndsAProgramAtTheDeadline)
+{
+    Launch launch;
+    launch.args = {"--forever"};
+    launch.deadline = std::chrono::milliseconds(100);
+    Outcome outcome;
+    ASSERT_NO_FATAL_FAILURE(run_program(command_for(FACTORIAL_PROBE), launch, outcome));
+    ASSERT_TRUE(outcome.started) << outcome.err;
+    EXPECT_TRUE(outcome.timed_out);
+}
