@@ -129,6 +129,13 @@ bool write_out() { return write(STDOUT_FILENO, "probe\n", 6) == 6; }
 
 }  // namespace
 
+// glibc loses a small buffer when it looks a locale up on LOCPATH; under LeakSanitizer (the
+// sanitizer lane) that loss, not the start-up under test, would decide the probe's exit status.
+extern "C" const char* __lsan_default_suppressions()  // NOLINT(bugprone-reserved-identifier)
+{
+    return "leak:__argz_add_sep\n";
+}
+
 int main(int argc, char** argv)
 {
     // A program that never ends, for the tests of the deadline.
