@@ -170,6 +170,6 @@ inline void start(const std::string& path, const Case& test_case, Launch& launch
     }
     ASSERT_NO_FATAL_FAILURE(run_program(command_for(path), launch, outcome));
     ASSERT_TRUE(outcome.started) << outcome.err;
-    ASSERT_FALSE(outcome.timed_out) << path << " had not ended after "
-                                    << launch.deadline.count() << " ms, and was killed";
+    ASSERT_FALSE(outcome.timed_out)
+        << path << " had not ended after " << launch.deadline.count() << " ms, and was killed";
 }

@@ -23,7 +23,8 @@ std::map<std::string, std::string> expected_report(const Case& test_case, const 
     }
     lines["arguments"] = arguments;
     std::string input = test_case.input;
-    for (std::size_t end = input.find('\n'); end != std::string::npos; end = input.find('\n', end)) {
+    for (std::size_t end = input.find('\n'); end != std::string::npos;
+         end = input.find('\n', end)) {
         input.replace(end, 1, "\\n");
     }
     lines["input"] = " [" + input + "]";
@@ -81,7 +82,7 @@ std::vector<Case> every_case()
 // SIGPIPE is set against what the case asks for first, so that a set-up the harness failed to
 // make shows in the probe's report rather than passing on what this process happened to have.
 class StartsTheProbe : public testing::TestWithParam<Case> {
-protected:
+  protected:
     void SetUp() override
     {
         const Sigpipe asked = GetParam().sigpipe;

@@ -14,7 +14,7 @@ namespace {
 // Starts the program as the case says before each test, so that a test body holds only what it
 // expects.
 class ProgramRun : public testing::TestWithParam<Case> {
-protected:
+  protected:
     void SetUp() override { start(program(), GetParam(), launch, outcome); }
 
     Launch launch;
@@ -105,7 +105,8 @@ TEST(Program, HasTheLinkTheBuildChose)
         case gc_sections:
             break;  // section garbage collection leaves no mark to look for
         case static_runtime:
-            EXPECT_FALSE(executable.imports.empty()) << "every Windows program imports a system DLL";
+            EXPECT_FALSE(executable.imports.empty())
+                << "every Windows program imports a system DLL";
             for (const std::string& library : executable.imports) {
                 EXPECT_TRUE(is_system_library(program(), library))
                     << library << " is not a system DLL";

@@ -56,8 +56,8 @@ std::string line_end();
 // This process's environment, as NAME=value entries.
 std::vector<std::string> own_environment();
 
-// Sets each NAME=value of `entries` in `environment`, in place of any NAME= there already: with two,
-// a program's getenv would find the first, and some emulators keep only one.
+// Sets each NAME=value of `entries` in `environment`, in place of any NAME= there already: with
+// two, a program's getenv would find the first, and some emulators keep only one.
 inline void set_variables(std::vector<std::string>& environment,
                           const std::vector<std::string>& entries)
 {
