@@ -356,11 +356,15 @@ linker and the program said is in ${gtest_LOG})")
     endif()
   endif()
   if(NOT source)
+    # Debian's libgtest-dev serves only the native compilers with libstdc++.
+    set(packages "Debian's googletest (GoogleTest's source, then built here with the tests)")
+    if(NOT CMAKE_CROSSCOMPILING AND NOT instead)
+      set(packages "Debian's libgtest-dev, or its googletest (GoogleTest's source, then built \
+here with the tests)")
+    endif()
     set(${result_var} NONE PARENT_SCOPE)
-    set(${about_var} "${installed}. Install Debian's googletest (GoogleTest's source, built here \
-with the tests) or libgtest-dev (for the native g++ and clang++ with libstdc++), or set \
-FACTORIAL_GOOGLETEST_SOURCE to a GoogleTest source tree, or GTest_DIR to a GoogleTest built for \
-this toolchain." PARENT_SCOPE)
+    set(${about_var} "${installed}. Install ${packages}, or set FACTORIAL_GOOGLETEST_SOURCE to \
+a GoogleTest source tree, or GTest_DIR to a GoogleTest built for this toolchain." PARENT_SCOPE)
     return()
   endif()
   if(NOT EXISTS "${source}/CMakeLists.txt")
