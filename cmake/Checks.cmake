@@ -172,8 +172,8 @@ function(factorial_fast_link target)
 several times slower" CAUSES "AddressSanitizer, ThreadSanitizer and gold are known causes.")
     factorial_part(packed_relocs TITLE "packed relative relocations"
       OPTIONS LINKER:-z,pack-relative-relocs MARK FACTORIAL_CHECK_PACKED_RELOCS
-      WITHOUT "its start is slower" CAUSES "GNU ld before 2.38, lld before 15 and GNU ld 2.40 \
-on arm64 do not apply -z pack-relative-relocs; glibc before 2.36 cannot apply them at start.")
+      WITHOUT "its start is slower" CAUSES "gold, GNU ld before 2.38, lld before 15 and GNU ld \
+2.40 on arm64 do not apply -z pack-relative-relocs; glibc before 2.36 cannot apply them at start.")
     factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
       WITHOUT "it is larger")
   elseif(MSVC)
@@ -310,8 +310,8 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
   endif()
 endfunction()
 
-# Finds a GoogleTest for the tests, from the first of these that serves, and sets <target-var> to the
-# target to link them with:
+# Finds a GoogleTest for the tests, from the first of these that serves, and sets <target-var> to
+# the target to link them with:
 # 1. SOURCE, when given: GoogleTest built from that source tree as part of this build.
 # 2. An installed GoogleTest (find_package; GTest_DIR points at one), if a small GoogleTest
 #    program builds and runs against it with this compiler, its flags and its standard library,
