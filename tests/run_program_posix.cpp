@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -79,8 +80,9 @@ bool read_until(int descriptor, Clock::time_point deadline, std::string& text)
 {
     std::array<char, BUFSIZ> buffer{};
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::min<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(),
+            INT_MAX);
         pollfd ready{descriptor, POLLIN, 0};
         const int polled = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
         if (polled == 0) {
@@ -97,20 +99,13 @@ bool read_until(int descriptor, Clock::time_point deadline, std::string& text)
     }
 }
 
+// A file cannot keep a read waiting, so it is read with no deadline, even after the program's.
 std::string read_file(int descriptor)
 {
     std::string text;
     EXPECT_EQ(lseek(descriptor, 0, SEEK_SET), 0) << std::strerror(errno);
-    for (std::array<char, BUFSIZ> buffer{};;) {
-        const ssize_t got = read(descriptor, buffer.data(), buffer.size());
-        if (got > 0) {
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-        else if (got == 0 || errno != EINTR) {
-            EXPECT_EQ(got, 0) << std::strerror(errno);
-            return text;
-        }
-    }
+    read_until(descriptor, Clock::time_point::max(), text);
+    return text;
 }
 
 // Waits until `pid` has ended, or until `deadline`, leaving it unreaped, so that its process
