@@ -1,28 +1,106 @@
-# Configure-time checks. Each builds a small program with this build's compiler, flags and linker
-# and runs it, through CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling, because a toolchain can
-# accept an option and still make a program that cannot start or lacks what the option promised.
-# What the compiler, the linker and the program said goes to a file of each check's own, under
-# CMakeFiles/factorial-checks/, which every message about a failed check names.
+# Decides how a program is linked and whether its tests can be built, by building small programs
+# with this build's compiler, flags and settings and running them (through
+# CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling): a toolchain can accept an option and still
+# make a program that cannot start, or that lacks what the option promised. What the compiler, the
+# linker and each program said goes to a file of each check's own,
+# CMakeFiles/factorial-checks/<check>-<config>.log, which every message about a failed check names.
 #
-#   factorial_fast_link(<target> MODE <AUTO|ON|OFF>)  links <target> for the fastest start it has
-#   factorial_find_gtest(<result-var> ...)            finds a GoogleTest the tests can use
+# factorial_mode(<var> <option>)
+#   Sets <var> to AUTO, ON or OFF, as the cache option <option> says (any of CMake's true or false
+#   constants stands for ON or OFF); any other value stops configure.
+#
+# factorial_configurations(<var>)
+#   Sets <var> to the build's configurations: CMAKE_CONFIGURATION_TYPES with a multi-config
+#   generator, CMAKE_BUILD_TYPE otherwise. A build with no build type has one configuration, whose
+#   name is empty; as a list cannot hold one empty name, it is listed as "-".
+#
+# factorial_fast_link(<target> OPTION <option> PRINTS <line>)
+#   Links <target> for the fastest, most self-contained start its platform has, as the cache
+#   option <option> asks: AUTO (where it works, with a warning for each part it goes without), ON
+#   (configure stops unless the whole fast link works) or OFF (the platform's ordinary executable,
+#   unchecked). The fast link is, on ELF platforms, a static PIE, which has no loader to run and
+#   keeps address randomisation, with packed relative relocations and section garbage collection
+#   (without it, an ordinary PIE); on Windows, the static runtimes, so that the program starts with
+#   no DLL but the system's; elsewhere (macOS has no static executables) there is none, and no
+#   warning. The chosen parts are left in <target>'s property FACTORIAL_LINK_PARTS_<CONFIG>, and
+#   one STATUS line per configuration says what the program will be, as the check program found
+#   itself. Once <target> is linked, <target>_confirm (built by all, and a dependency of whatever
+#   needs the program confirmed) checks that its file has those parts, as <target>_inspect reads
+#   them (with the tests' reader of executables), and, where the build can run it, that it prints
+#   <line> and exits with 0; otherwise the build fails, and the program is removed, for
+#   settings that configure did not see (a parent's target_link_options, say) can still reach it.
+#
+# factorial_find_gtest(<result-var> <target-var> <about-var> [SOURCE <dir>] [LINK <option>...])
+#   Finds a GoogleTest for the tests, once it has shown that the tests' own code builds with these
+#   flags (they catch exceptions, which -fno-exceptions forbids), and sets <target-var> to the
+#   target to link them with. The first of these that serves:
+#   1. GoogleTest targets this build already has (a parent project's): GTest::gtest and
+#      GTest::gtest_main, or gtest and gtest_main, as they are.
+#   2. SOURCE, when given: a GoogleTest source tree, built here as the target factorial_gtest.
+#   3. An installed GoogleTest (find_package; GTest_DIR points at one), if a small GoogleTest
+#      program builds and runs against it in every configuration, with this compiler, its flags and
+#      its standard library, linked with the options after LINK.
+#   4. Debian's GoogleTest source, /usr/src/googletest (package googletest), built as in 2.
+#   Sets <result-var> to RUNS where the tests can be built and run, BUILDS where they can only be
+#   built (cross-compiling without an emulator) and NONE where they cannot be built, and
+#   <about-var> to where GoogleTest came from or why there is none.
 
-# Runs the check <name>: builds <source> as the program is built for <config> (its flags, standard,
-# IPO and sysroot), with the compile options after COMPILE, the link options after LINK, the
-# libraries after LIBRARIES and the -D settings after FLAGS, and runs it. Sets, in the caller:
+function(factorial_mode var option)
+  string(TOUPPER "${${option}}" value)
+  if(value MATCHES "^(ON|YES|Y|TRUE|1)$")
+    set(value ON)
+  elseif(value MATCHES "^(OFF|NO|N|FALSE|0)$")
+    set(value OFF)
+  elseif(NOT value STREQUAL "AUTO")
+    message(FATAL_ERROR "${option} is \"${${option}}\"; use AUTO, ON or OFF.")
+  endif()
+  set(${var} ${value} PARENT_SCOPE)
+endfunction()
+
+function(factorial_configurations var)
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(multi_config)
+    set(${var} ${CMAKE_CONFIGURATION_TYPES} PARENT_SCOPE)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "")
+    set(${var} - PARENT_SCOPE)
+  else()
+    set(${var} "${CMAKE_BUILD_TYPE}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# --- The checks ---------------------------------------------------------------------------------
+
+# _factorial_check(<name> <config> SOURCES <file>... [COMPILE <option>...] [LINK <option>...]
+#                  [LIBRARIES <library>...] [FLAGS <-D setting>...] [ARGS <arg>...]
+#                  [KEY <text>...])
+# Builds the SOURCES as the program is built for <config> (its flags, standard, IPO, sysroot,
+# linker, and the current directory's compile options, definitions and link options), with the
+# options after COMPILE and LINK, the libraries after LIBRARIES and the -D settings after FLAGS,
+# and runs it with ARGS. Sets, in the caller:
 #   <name>_STATUS  RUNS when it built and exited with 0; BUILDS when it built but nothing here can
 #                  run it (cross-compiling without an emulator); FAILED otherwise
 #   <name>_SAID    what it wrote on its "link: " line, when it ran
 #   <name>_WHY     what failed, as a phrase: "does not build", "builds, but exits with 1: ..."
 #   <name>_LOG     the file holding what the compiler, the linker and the program said
-# A run is cached with everything it was checked with (KEY adds what else it depends on), so a later
-# configure with the same inputs skips it; anything less is checked again, in case its cause has
-# gone (a library installed since).
-function(factorial_check name source config)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE;LINK;LIBRARIES;FLAGS;KEY")
+#   <name>_FILE    the program it built
+# A run is cached with everything it was checked with (KEY adds what else it depends on), so a
+# later configure with the same inputs skips it; anything less is checked again, in case its cause
+# has gone (a library installed since).
+function(_factorial_check name config)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;COMPILE;LINK;LIBRARIES;FLAGS;ARGS;KEY")
   string(TOUPPER "${config}" cfg)
-  # What the program's own build takes from the configuration; try_compile takes the standard
-  # (policy CMP0067), the compile flags of CMAKE_TRY_COMPILE_CONFIGURATION and the sysroot itself.
+  set(dir "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks")
+  set(stem "${dir}/${name}")
+  if(NOT config STREQUAL "")
+    string(APPEND stem "-${config}")
+  endif()
+  set(log "${stem}.log")
+  set(file "${stem}${CMAKE_EXECUTABLE_SUFFIX}")
+
+  # What the program's own build takes from the configuration that try_compile does not: IPO, the
+  # configuration's link flags, and (multi-config) the configuration itself, which may be one of
+  # the user's own. try_compile takes the standard (policy CMP0067), this configuration's compile
+  # flags (CMP0066), the sysroot and the linker type itself.
   set(flags ${arg_FLAGS})
   foreach(variable IN ITEMS CMAKE_INTERPROCEDURAL_OPTIMIZATION
       CMAKE_INTERPROCEDURAL_OPTIMIZATION_${cfg})
@@ -30,76 +108,112 @@ function(factorial_check name source config)
       list(APPEND flags "-D${variable}=${${variable}}")
     endif()
   endforeach()
-  file(MD5 "${source}" key)
-  foreach(variable IN ITEMS CMAKE_CXX_COMPILER CMAKE_CXX_COMPILER_VERSION CMAKE_CXX_COMPILER_TARGET
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(multi_config)
+    list(APPEND flags "-DCMAKE_CONFIGURATION_TYPES=${config}")
+  endif()
+  separate_arguments(config_link NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
+  # The directory's own settings, which a parent's add_compile_options and add_link_options make,
+  # reach the check through a target of its own, so that their generator expressions are evaluated
+  # in the check's build as in the program's.
+  if(NOT TARGET _factorial_directory_settings)
+    add_library(_factorial_directory_settings INTERFACE IMPORTED)
+  endif()
+  set(settings "")
+  foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS)
+    get_directory_property(value ${property})
+    set_property(TARGET _factorial_directory_settings PROPERTY INTERFACE_${property} "${value}")
+    string(APPEND settings "|${property}=${value}")
+  endforeach()
+
+  set(key "")
+  foreach(source IN LISTS arg_SOURCES ITEMS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.hpp"
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_parts.hpp"
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/system_dll.hpp")
+    file(MD5 "${source}" hash)
+    string(APPEND key "${hash}|")
+  endforeach()
+  foreach(variable IN ITEMS CMAKE_GENERATOR CMAKE_GENERATOR_PLATFORM CMAKE_GENERATOR_TOOLSET
+      CMAKE_TOOLCHAIN_FILE CMAKE_CXX_COMPILER CMAKE_CXX_COMPILER_VERSION CMAKE_CXX_COMPILER_TARGET
       CMAKE_SYSROOT CMAKE_SYSROOT_COMPILE CMAKE_SYSROOT_LINK CMAKE_OSX_SYSROOT
       CMAKE_OSX_ARCHITECTURES CMAKE_OSX_DEPLOYMENT_TARGET CMAKE_CROSSCOMPILING_EMULATOR
       CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_EXE_LINKER_FLAGS CMAKE_EXE_LINKER_FLAGS_${cfg}
-      CMAKE_CXX_STANDARD CMAKE_CXX_STANDARD_REQUIRED CMAKE_CXX_EXTENSIONS)
+      CMAKE_CXX_STANDARD_LIBRARIES CMAKE_LINKER_TYPE CMAKE_CXX_STANDARD CMAKE_CXX_STANDARD_REQUIRED
+      CMAKE_CXX_EXTENSIONS CMAKE_MSVC_RUNTIME_LIBRARY ${CMAKE_TRY_COMPILE_PLATFORM_VARIABLES})
     string(APPEND key "|${variable}=${${variable}}")
   endforeach()
-  string(MD5 key "${key}|${flags}|${arg_COMPILE}|${arg_LINK}|${arg_LIBRARIES}|${arg_KEY}")
+  string(MD5 key "${key}${settings}|${flags}|${arg_COMPILE}|${arg_LINK}|${arg_LIBRARIES}|\
+${arg_ARGS}|${arg_KEY}")
   set(cached "FACTORIAL_CHECK_${name}_${cfg}")
-  if("${${cached}}" STREQUAL key)
+  if("${${cached}}" STREQUAL key AND EXISTS "${file}")
     set(${name}_STATUS RUNS PARENT_SCOPE)
     set(${name}_SAID "${${cached}_SAID}" PARENT_SCOPE)
+    set(${name}_FILE "${file}" PARENT_SCOPE)
     return()
   endif()
 
-  set(log "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/${name}.log")
-  if(config)
-    set(log "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/${name}-${config}.log")
-  endif()
-  # try_compile takes this configuration's compile flags but not its link flags.
-  separate_arguments(config_link NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
+  file(REMOVE "${file}")
   set(CMAKE_TRY_COMPILE_CONFIGURATION "${config}")
-  set(how CMAKE_FLAGS ${flags} COMPILE_DEFINITIONS ${arg_COMPILE}
-    LINK_OPTIONS ${config_link} ${arg_LINK} LINK_LIBRARIES ${arg_LIBRARIES})
-  set(dir "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/${name}")
-  set(said "")
-  set(ran "")
-  set(exit_code "")
-  # try_compile and try_run keep their results in the cache, under names of this project's own,
-  # which are read and dropped at once.
-  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    try_compile(FACTORIAL_CHECK_BUILT "${dir}" "${source}" ${how} OUTPUT_VARIABLE build_output)
-  else()
-    try_run(FACTORIAL_CHECK_EXIT FACTORIAL_CHECK_BUILT "${dir}" "${source}" ${how}
-      COMPILE_OUTPUT_VARIABLE build_output RUN_OUTPUT_VARIABLE ran)
-    set(exit_code "${FACTORIAL_CHECK_EXIT}")
-    unset(FACTORIAL_CHECK_EXIT CACHE)
-  endif()
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE EXECUTABLE)
+  # try_compile keeps its result in the cache, under a name of this project's own, which is read
+  # and dropped at once.
+  try_compile(FACTORIAL_CHECK_BUILT "${dir}/build" SOURCES ${arg_SOURCES}
+    CMAKE_FLAGS ${flags} COMPILE_DEFINITIONS ${arg_COMPILE}
+    LINK_OPTIONS ${config_link} ${arg_LINK}
+    LINK_LIBRARIES _factorial_directory_settings ${arg_LIBRARIES}
+    OUTPUT_VARIABLE build_output COPY_FILE "${file}")
   set(built "${FACTORIAL_CHECK_BUILT}")
   unset(FACTORIAL_CHECK_BUILT CACHE)
+
   set(status FAILED)
+  set(ran "")
+  set(exit_code "")
+  set(command "")
   if(built AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(status BUILDS)
-  elseif(built AND exit_code STREQUAL "0")
-    set(status RUNS)
+  elseif(built)
+    if(CMAKE_CROSSCOMPILING)
+      set(command ${CMAKE_CROSSCOMPILING_EMULATOR})
+    endif()
+    list(APPEND command "${file}" ${arg_ARGS})
+    # Long enough for an emulator's first start (Wine's takes seconds); a check that never ends
+    # must not hold configure.
+    execute_process(COMMAND ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 120
+      RESULT_VARIABLE exit_code OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
+    if(exit_code STREQUAL "0")
+      set(status RUNS)
+    endif()
   endif()
+  set(said "")
   if(ran MATCHES "(^|\n)link: ([^\n]*)")
     set(said "${CMAKE_MATCH_2}")
   endif()
-
   string(STRIP "${ran}" ran)
+  set(why "")
   if(NOT built)
     set(why "does not build")
   elseif(status STREQUAL "FAILED")
     string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*)" "" complaint "${ran}")
     string(STRIP "${complaint}" complaint)
     string(REPLACE "\n" "; " complaint "${complaint}")
-    set(why "builds, but exits with ${exit_code}")
+    if(exit_code MATCHES "^[0-9]+$")
+      set(why "builds, but exits with ${exit_code}")
+    else()
+      set(why "builds, but does not end well (${exit_code})")
+    endif()
     if(complaint)
       string(APPEND why ": ${complaint}")
     endif()
   endif()
+
   string(JOIN " " compile_text ${arg_COMPILE})
   string(JOIN " " link_text ${config_link} ${arg_LINK} ${arg_LIBRARIES})
   string(JOIN " " flags_text ${flags})
+  string(JOIN " " command_text ${command})
   file(WRITE "${log}" "The check ${name} for the configuration \"${config}\": ${status}\n\
-${source}, compiled with \"${compile_text}\", linked with \"${link_text}\", set up with \
-\"${flags_text}\"\n\n--- The compiler and the linker said:\n${build_output}\n\n\
---- The program exited with \"${exit_code}\" and said:\n${ran}\n")
+${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\", set up with \
+\"${flags_text}\"${settings}\n\n--- The compiler and the linker said:\n${build_output}\n\n\
+--- ${command_text} exited with \"${exit_code}\" and said:\n${ran}\n")
   if(status STREQUAL "RUNS")
     set(${cached} "${key}" CACHE INTERNAL "Inputs of a check that ran")
     set(${cached}_SAID "${said}" CACHE INTERNAL "What a check that ran said of itself")
@@ -108,195 +222,258 @@ ${source}, compiled with \"${compile_text}\", linked with \"${link_text}\", set 
   set(${name}_SAID "${said}" PARENT_SCOPE)
   set(${name}_WHY "${why}" PARENT_SCOPE)
   set(${name}_LOG "${log}" PARENT_SCOPE)
+  set(${name}_FILE "${file}" PARENT_SCOPE)
 endfunction()
 
-# Declares a part of the fast link, with its fields as variables part_<name>_<FIELD> in the
-# caller:
+# _factorial_settings(<var> <config>)
+# Sets <var> to the settings that reach a program of <config>, as messages quote them:
+# 'CMAKE_CXX_FLAGS "-O2", the directory's link options "-fsanitize=address"', naming only those
+# that are set.
+function(_factorial_settings var config)
+  string(TOUPPER "${config}" cfg)
+  set(text "")
+  foreach(variable IN ITEMS CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_EXE_LINKER_FLAGS
+      CMAKE_EXE_LINKER_FLAGS_${cfg} CMAKE_LINKER_TYPE)
+    if(NOT "${${variable}}" STREQUAL "")
+      list(APPEND text "${variable} \"${${variable}}\"")
+    endif()
+  endforeach()
+  foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS)
+    get_directory_property(value ${property})
+    if(NOT value STREQUAL "")
+      string(REPLACE "_" " " words "${property}")
+      string(TOLOWER "${words}" words)
+      string(JOIN " " value ${value})
+      list(APPEND text "the directory's ${words} \"${value}\"")
+    endif()
+  endforeach()
+  if(NOT text)
+    set(text "no flags or directory options")
+  endif()
+  string(JOIN ", " text ${text})
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# --- The fast link ------------------------------------------------------------------------------
+
+# _factorial_part(<name> TITLE <title> [OPTIONS <option>...] [FLAGS <-D setting>...] [INSPECTED]
+#                 [REPLACES_ORDINARY] WITHOUT <phrase> [KNOWN_CAUSES <phrase>]
+#                 [CAUSES <regex> <phrase> [<regex> <phrase>]...])
+# Declares a part of the fast link, with its fields as variables part_<name>_<FIELD> in the caller:
 #   TITLE   what configure calls it ("static PIE")
 #   OPTIONS the link options that add it, to the check program and the target alike
 #   FLAGS   -D settings that add it to the check program (the target gets it from the caller)
-#   MARK    the definition that makes the check program look for it in itself; none where the
-#           program bears no mark of it
-#   REPLACES_ORDINARY  whether it stands in for the ordinary link's options
+#   INSPECTED  the check program can find it in a file (section GC leaves no mark)
+#   REPLACES_ORDINARY  it stands in for the ordinary link's options
 #   WITHOUT what the program is without it ("it is larger")
-#   CAUSES  what is known to keep it from working, if anything
-function(factorial_part name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "REPLACES_ORDINARY" "TITLE;MARK;WITHOUT;CAUSES"
-    "OPTIONS;FLAGS")
-  foreach(field IN ITEMS TITLE OPTIONS FLAGS MARK REPLACES_ORDINARY WITHOUT CAUSES)
-    set(part_${name}_${field} "${arg_${field}}" PARENT_SCOPE)
+#   CAUSES  what keeps it from working, each as a pattern of the settings that name it and what
+#           it does; KNOWN_CAUSES says what is known where the settings name none of them
+macro(_factorial_part name)
+  cmake_parse_arguments(part_${name} "INSPECTED;REPLACES_ORDINARY" "TITLE;WITHOUT;KNOWN_CAUSES"
+    "OPTIONS;FLAGS;CAUSES" ${ARGN})
+endmacro()
+
+# _factorial_part_options(<part>...)
+# Sets, in the caller, what a link with the given parts takes: link_options (the ordinary link's,
+# unless a part replaces them, and each part's), link_flags (each part's -D settings) and
+# link_inspected (the parts the check program looks for). `ordinary` holds the ordinary link's
+# options.
+macro(_factorial_part_options)
+  set(link_options ${ordinary})
+  set(link_flags "")
+  set(link_inspected "")
+  foreach(part IN ITEMS ${ARGN})
+    if(part_${part}_REPLACES_ORDINARY)
+      list(REMOVE_ITEM link_options ${ordinary})
+    endif()
+    list(APPEND link_options ${part_${part}_OPTIONS})
+    list(APPEND link_flags ${part_${part}_FLAGS})
+    if(part_${part}_INSPECTED)
+      list(APPEND link_inspected ${part})
+    endif()
   endforeach()
+endmacro()
+
+# _factorial_link_check(<name> <config> <part>...)
+# Runs the link check <name> for <config>: the check program, linked with the given parts and with
+# linker warnings fatal, must start and find each inspected part in itself.
+macro(_factorial_link_check name config)
+  _factorial_part_options(${ARGN})
+  _factorial_check(link_${name} "${config}" SOURCES "${check_source}"
+    COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} LINK ${fatal_warnings} ${link_options}
+    FLAGS ${link_flags} ARGS ${link_inspected})
+endmacro()
+
+# _factorial_cause(<var> <part> <config>)
+# Sets <var> to what keeps <part> from working: the settings of <config> that are known to, named
+# ("-static: a static executable is not position-independent"), or else what is known in general.
+function(_factorial_cause var part config)
+  _factorial_settings(settings "${config}")
+  set(found "")
+  set(causes ${part_${part}_CAUSES})
+  while(causes)
+    list(POP_FRONT causes pattern phrase)
+    if(settings MATCHES "${pattern}")
+      string(REGEX REPLACE "^[ \"]+|[ \"]+$" "" named "${CMAKE_MATCH_0}")
+      list(APPEND found "${named}: ${phrase}")
+    endif()
+  endwhile()
+  if(found)
+    list(JOIN found "; " found)
+    set(${var} "The settings hold ${found}." PARENT_SCOPE)
+  else()
+    set(${var} "${part_${part}_KNOWN_CAUSES}" PARENT_SCOPE)
+  endif()
 endfunction()
 
-# Links <target> for the fastest and most self-contained start its platform has, as MODE asks:
-# AUTO (where it works, with a warning for each part it goes without), ON (configure fails unless
-# the whole fast link works) or OFF (the platform's ordinary executable, with no check):
-# - ELF (Linux and the like): a static PIE, which has no loader to run and keeps address
-#   randomisation, with packed relative relocations and section garbage collection; without it, an
-#   ordinary PIE.
-# - Windows: the static runtimes, so the program starts with no DLL but the system's: -static
-#   with MinGW-w64, the static CRT with MSVC.
-# - Elsewhere (macOS has no static executables): the platform's ordinary executable, and no
-#   warning, for there is nothing faster to fall back from.
-# A part counts only if the check program, built with it and with linker warnings fatal, starts and
-# finds the part in itself. For each configuration the whole link is checked at once; only when
-# that fails is the ordinary link checked (a failure there is no fast-link part's fault, and stops
-# configure), then each part in turn, on top of those that passed. The chosen parts are left in
-# <target>'s property FACTORIAL_LINK_PARTS_<CONFIG>, and one STATUS line per configuration says
-# what the program will be.
 function(factorial_fast_link target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MODE" "")
-  string(TOUPPER "${arg_MODE}" mode)
-  # Whether to check, and whether a part that fails is an error (ON: every one is reported, then
-  # configure stops before generating) or a warning (AUTO: the program goes without it).
-  set(check ON)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OPTION;PRINTS" "")
+  set(option "${arg_OPTION}")
+  factorial_mode(mode ${option})
+  # A part that fails is an error under ON (each is reported, then configure stops before
+  # generating) and a warning under AUTO (the program goes without it).
   set(required OFF)
-  if(mode MATCHES "^(ON|YES|Y|TRUE|1)$")
+  if(mode STREQUAL "ON")
     set(required ON)
-  elseif(mode MATCHES "^(OFF|NO|N|FALSE|0)$")
-    set(check OFF)
-  elseif(NOT mode STREQUAL "AUTO")
-    message(FATAL_ERROR "FACTORIAL_STATIC is \"${arg_MODE}\"; use AUTO, ON or OFF.")
   endif()
 
   set(parts "")  # in the order they are added
   set(ordinary "")
   set(fatal_warnings LINKER:--fatal-warnings)
+  set(gold "-fuse-ld=gold|CMAKE_LINKER_TYPE \"GOLD\"")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT MSVC)
     # A PIE however it is linked, for address randomisation.
     target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
     set(ordinary -pie)
-    factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie REPLACES_ORDINARY
-      MARK FACTORIAL_CHECK_STATIC_PIE WITHOUT "it needs the loader, which makes its start \
-several times slower" CAUSES "AddressSanitizer, ThreadSanitizer and gold are known causes.")
-    factorial_part(packed_relocs TITLE "packed relative relocations"
-      OPTIONS LINKER:-z,pack-relative-relocs MARK FACTORIAL_CHECK_PACKED_RELOCS
-      WITHOUT "its start is slower" CAUSES "gold, GNU ld before 2.38, lld before 15 and GNU ld \
-2.40 on arm64 do not apply -z pack-relative-relocs; glibc before 2.36 cannot apply them at start.")
-    factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
+    _factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie INSPECTED REPLACES_ORDINARY
+      WITHOUT "it needs the loader, which makes its start several times slower"
+      KNOWN_CAUSES "AddressSanitizer, ThreadSanitizer and gold are known causes."
+      CAUSES "(^| |\")-static( |\"|$)" "a static executable is not position-independent"
+        "-fsanitize=[^ \"]*(address|thread|memory|leak)[^ \"]*" "its runtime needs the loader"
+        "${gold}" "gold cannot link a static PIE"
+        "(^| |\")-no-pie( |\"|$)" "it asks for an executable that is not position-independent")
+    _factorial_part(packed_relocs TITLE "packed relative relocations"
+      OPTIONS LINKER:-z,pack-relative-relocs INSPECTED WITHOUT "its start is slower"
+      KNOWN_CAUSES "gold, GNU ld before 2.38, lld before 15 and GNU ld 2.40 on arm64 do not \
+apply -z pack-relative-relocs, and glibc before 2.36 cannot apply them at start."
+      CAUSES "(^| |\")-static( |\"|$)" "an executable that is not position-independent has no \
+relative relocations to pack"
+        "${gold}" "gold does not apply -z pack-relative-relocs"
+        "-fuse-ld=lld|CMAKE_LINKER_TYPE \"LLD\"" "lld before 15 does not apply -z pack-relative-relocs")
+    _factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
       WITHOUT "it is larger")
     set(parts static_pie packed_relocs gc_sections)
   elseif(MSVC)
     set(fatal_warnings LINKER:/WX)
-    factorial_part(static_runtime TITLE "static runtimes" MARK FACTORIAL_CHECK_STATIC_RUNTIME
+    _factorial_part(static_runtime TITLE "static runtimes" INSPECTED
       FLAGS "-DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded$<$<CONFIG:Debug>:Debug>"
       WITHOUT "it needs the Visual C++ runtime DLLs installed to start")
     set(parts static_runtime)
   elseif(WIN32)
-    factorial_part(static_runtime TITLE "static runtimes" OPTIONS -static
-      MARK FACTORIAL_CHECK_STATIC_RUNTIME WITHOUT "it needs the toolchain's DLLs (libstdc++, \
-libgcc, libwinpthread) on its path to start")
+    _factorial_part(static_runtime TITLE "static runtimes" OPTIONS -static INSPECTED
+      WITHOUT "it needs the toolchain's DLLs (libstdc++, libgcc, libwinpthread) on its path to \
+start")
     set(parts static_runtime)
-  else()
+  endif()
+
+  # Whether the fast link is checked: not under OFF, nor where the platform has none, nor where
+  # no check can run.
+  set(check ON)
+  if(mode STREQUAL "OFF")
+    set(check OFF)
+  elseif(NOT parts)
     if(required)
-      message(FATAL_ERROR "FACTORIAL_STATIC is ${arg_MODE}, but ${CMAKE_SYSTEM_NAME} has no \
-static link: -DFACTORIAL_STATIC=AUTO builds its ordinary executable.")
+      message(FATAL_ERROR "${option} is ${${option}}, but ${CMAKE_SYSTEM_NAME} has no static \
+link: -D${option}=AUTO builds its ordinary executable.")
     endif()
     set(check OFF)
-  endif()
-  if(check AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(why "when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, no check can run the \
 program to show that a fast link works")
     if(required)
-      message(FATAL_ERROR "FACTORIAL_STATIC is ${arg_MODE}, but ${why}. \
--DFACTORIAL_STATIC=AUTO builds the ordinary executable.")
+      message(FATAL_ERROR "${option} is ${${option}}, but ${why}. -D${option}=AUTO builds the \
+ordinary executable.")
     endif()
-    message(WARNING "factorial has no fast link: ${why}.")
+    message(WARNING "${target} has no fast link: ${why}.")
     set(check OFF)
   endif()
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  # One pass per configuration. A build with no build type has one, named "", which foreach would
-  # skip as an empty list: "-" stands for it.
-  set(configs "${CMAKE_BUILD_TYPE}")
-  if(multi_config)
-    set(configs ${CMAKE_CONFIGURATION_TYPES})
-  elseif(configs STREQUAL "")
-    set(configs -)
-  endif()
   set(check_source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp")
-  foreach(config IN LISTS configs)
-    if(config STREQUAL "-")
-      set(config "")
-    endif()
-    set(label factorial)
+  set(inspected "")  # per configuration: the parts the build confirms the program has
+  factorial_configurations(configs)
+  foreach(entry IN LISTS configs)
+    string(REGEX REPLACE "^-$" "" config "${entry}")
+    set(label ${target})
     if(multi_config)
-      set(label "factorial (${config})")
+      set(label "${target} (${config})")
     endif()
     set(chosen "")
-    set(chosen_options ${ordinary})
     set(failed OFF)
     set(said "the platform's ordinary executable, unchecked")
     if(check)
-      # Each attempt is the ordinary link with the parts in `try`.
-      foreach(attempt IN ITEMS whole ordinary ${parts})
-        if(attempt STREQUAL "whole")
-          set(try ${parts})
-        elseif(attempt STREQUAL "ordinary")
-          set(try "")
-        else()
-          set(try ${chosen} ${attempt})
-        endif()
-        set(options "")
-        set(flags "")
-        set(compile ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-        set(replaced OFF)
-        foreach(part IN LISTS try)
-          list(APPEND options ${part_${part}_OPTIONS})
-          list(APPEND flags ${part_${part}_FLAGS})
-          if(part_${part}_MARK)
-            list(APPEND compile -D${part_${part}_MARK})
-          endif()
-          if(part_${part}_REPLACES_ORDINARY)
-            set(replaced ON)
+      # 1. The whole fast link: where it works, that is the link.
+      _factorial_link_check(whole "${config}" ${parts})
+      if(link_whole_STATUS STREQUAL "RUNS")
+        set(chosen ${parts})
+        set(said "${link_whole_SAID}")
+      else()
+        # 2. Each part in turn, on top of those that passed.
+        set(missing "")
+        foreach(part IN LISTS parts)
+          _factorial_link_check(${part} "${config}" ${chosen} ${part})
+          if(link_${part}_STATUS STREQUAL "RUNS")
+            list(APPEND chosen ${part})
+            set(said "${link_${part}_SAID}")
+          else()
+            list(APPEND missing ${part})
           endif()
         endforeach()
-        if(NOT replaced)
-          list(PREPEND options ${ordinary})
-        endif()
-        factorial_check(link_${attempt} "${check_source}" "${config}" COMPILE ${compile}
-          LINK ${fatal_warnings} ${options} FLAGS ${flags})
-        if(link_${attempt}_STATUS STREQUAL "RUNS")
-          set(chosen ${try})
-          set(chosen_options ${options})
-          set(said "${link_${attempt}_SAID}")
-          if(attempt STREQUAL "whole")
-            break()
+        # 3. Where no part works, the ordinary link. Where even that fails, no part is to blame:
+        #    stop, before blaming any.
+        if(NOT chosen)
+          _factorial_link_check(ordinary "${config}")
+          if(NOT link_ordinary_STATUS STREQUAL "RUNS")
+            _factorial_settings(settings "${config}")
+            message(FATAL_ERROR "A C++ program that writes to std::cout, compiled and linked as \
+${target} is with this compiler (${CMAKE_CXX_COMPILER}) and these settings (${settings}), \
+${link_ordinary_WHY}. What the compiler, the linker and the program said is in \
+${link_ordinary_LOG}")
           endif()
-        elseif(attempt STREQUAL "ordinary")
-          message(FATAL_ERROR "A C++ program that writes to std::cout, compiled and linked as \
-factorial is with this compiler (${CMAKE_CXX_COMPILER}) and these flags (\"${CMAKE_CXX_FLAGS}\", \
-linked with \"${CMAKE_EXE_LINKER_FLAGS}\"), ${link_${attempt}_WHY}. What the compiler, the \
-linker and the program said is in ${link_${attempt}_LOG}")
-        elseif(NOT attempt STREQUAL "whole")
-          string(JOIN " " added ${part_${attempt}_OPTIONS} ${part_${attempt}_FLAGS})
-          set(why "linked with ${added}, the check program ${link_${attempt}_WHY}. \
-${part_${attempt}_CAUSES} What the compiler, the linker and the program said is in \
-${link_${attempt}_LOG}")
+          set(said "${link_ordinary_SAID}")
+        endif()
+        foreach(part IN LISTS missing)
+          string(JOIN " " added ${part_${part}_OPTIONS} ${part_${part}_FLAGS})
+          _factorial_cause(cause ${part} "${config}")
+          set(why "linked with ${added}, the check program ${link_${part}_WHY}. ${cause} What \
+the compiler, the linker and the program said is in ${link_${part}_LOG}")
           if(required)
-            message(SEND_ERROR "FACTORIAL_STATIC is ${arg_MODE}, but ${label} cannot have its \
-${part_${attempt}_TITLE}: ${why}. -DFACTORIAL_STATIC=AUTO builds without it.")
+            message(SEND_ERROR "${option} is ${${option}}, but ${label} cannot have its \
+${part_${part}_TITLE}: ${why}. -D${option}=AUTO builds without it.")
             set(failed ON)
           else()
-            message(WARNING "${label} has no ${part_${attempt}_TITLE}, so \
-${part_${attempt}_WITHOUT}: ${why}.")
+            message(WARNING "${label} has no ${part_${part}_TITLE}, so \
+${part_${part}_WITHOUT}: ${why}.")
           endif()
-        endif()
-      endforeach()
+        endforeach()
+      endif()
     endif()
 
     # What the program is, as the check program found itself, and the parts it bears no mark of.
     foreach(part IN LISTS chosen)
-      if(NOT part_${part}_MARK)
+      if(NOT part_${part}_INSPECTED)
         string(APPEND said ", ${part_${part}_TITLE}")
       endif()
     endforeach()
+    _factorial_part_options(${chosen})
     string(TOUPPER "${config}" cfg)
     set_property(TARGET ${target} PROPERTY FACTORIAL_LINK_PARTS_${cfg} ${chosen})
     if(multi_config)
-      target_link_options(${target} PRIVATE "$<$<CONFIG:${config}>:${chosen_options}>")
+      target_link_options(${target} PRIVATE "$<$<CONFIG:${config}>:${link_options}>")
+      string(APPEND inspected "$<$<CONFIG:${config}>:${link_inspected}>")
     else()
-      target_link_options(${target} PRIVATE ${chosen_options})
+      target_link_options(${target} PRIVATE ${link_options})
+      set(inspected "${link_inspected}")
     endif()
     if(NOT failed)
       message(STATUS "${label}: ${said}")
@@ -307,50 +484,145 @@ ${part_${attempt}_WITHOUT}: ${why}.")
 Debug>$<$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_\
 $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
   endif()
+
+  # The program each build makes must be what configure said, whatever reached its link since:
+  # <target>_confirm, which every build of all builds, checks it once it is linked. It is a target
+  # of its own so that the inspector builds beside the program rather than before it.
+  set(runner "")
+  if(CMAKE_CROSSCOMPILING)
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+      add_custom_target(${target}_confirm ALL
+        COMMENT "Nothing here can run ${target}, to confirm its link")
+      return()
+    endif()
+    set(runner ${CMAKE_CROSSCOMPILING_EMULATOR})
+  endif()
+  # The inspector is compiled as <target> is, with the libraries it links so far (this project's
+  # warnings, say).
+  set(inspector "")
+  if(check)
+    add_executable(${target}_inspect EXCLUDE_FROM_ALL
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/inspect.cpp"
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.cpp")
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    target_link_libraries(${target}_inspect PRIVATE ${libraries})
+    set(inspector ${target}_inspect)
+  endif()
+  set(config_flags "")
+  foreach(entry IN LISTS configs)
+    string(REGEX REPLACE "^-$" "" config "${entry}")
+    _factorial_settings(settings "${config}")
+    if(multi_config)
+      string(APPEND config_flags "$<$<CONFIG:${config}>:${settings}>")
+    else()
+      set(config_flags "${settings}")
+    endif()
+  endforeach()
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_confirm-$<CONFIG>.stamp")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
+      "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>" "-DPRINTS=${arg_PRINTS}"
+      "-DINSPECTOR=$<$<BOOL:${inspector}>:$<TARGET_FILE:${inspector}>>" "-DPARTS=${inspected}"
+      "-DRUNNER=${runner}" "-DSETTINGS=${config_flags}"
+      "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >" "-DOPTION=${option}"
+      -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
+    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+    DEPENDS ${target} ${inspector} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
+    COMMENT "Confirming that ${target} has the link configure chose, and runs" VERBATIM)
+  add_custom_target(${target}_confirm ALL DEPENDS "${stamp}")
 endfunction()
 
-# Finds a GoogleTest for the tests, from the first of these that serves, and sets <target-var> to
-# the target to link them with:
-# 1. SOURCE, when given: GoogleTest built from that source tree as part of this build.
-# 2. An installed GoogleTest (find_package; GTest_DIR points at one), if a small GoogleTest
-#    program builds and runs against it with this compiler, its flags and its standard library,
-#    linked with the options after LINK (one built for libstdc++ does not link with libc++, say).
-# 3. Debian's GoogleTest source, /usr/src/googletest (package googletest), built as in 1.
-# A GoogleTest built here gets none of this project's warnings, and no warnings as errors or
-# clang-tidy: it is not this project's code. Sets <result-var> to RUNS where the tests can be built
-# and run, BUILDS where they can only be built (cross-compiling without an emulator) and NONE where
-# there is no GoogleTest for them, and <about-var> to where it came from or why there is none.
+# --- GoogleTest ---------------------------------------------------------------------------------
+
+# _factorial_build_gtest(<dir>)
+# Builds GoogleTest from the source tree <dir> (its root, or its googletest directory) as the
+# target factorial_gtest, a name no parent project would use, from gtest-all.cc as GoogleTest
+# documents for builds of its users' own. It is not this project's code: it gets none of this
+# project's warnings, no warnings as errors and no clang-tidy.
+function(_factorial_build_gtest dir)
+  if(EXISTS "${dir}/googletest/src/gtest-all.cc")
+    set(dir "${dir}/googletest")
+  endif()
+  if(NOT EXISTS "${dir}/src/gtest-all.cc")
+    message(FATAL_ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"${dir}\", which holds no \
+googletest/src/gtest-all.cc: point it at a GoogleTest source tree.")
+  endif()
+  find_package(Threads REQUIRED)
+  add_library(factorial_gtest STATIC EXCLUDE_FROM_ALL "${dir}/src/gtest-all.cc")
+  target_include_directories(factorial_gtest SYSTEM PUBLIC "${dir}/include")
+  target_include_directories(factorial_gtest PRIVATE "${dir}")
+  target_link_libraries(factorial_gtest PUBLIC Threads::Threads)
+  set_target_properties(factorial_gtest PROPERTIES COMPILE_WARNING_AS_ERROR OFF CXX_CLANG_TIDY "")
+endfunction()
+
+# _factorial_tests_language()
+# Shows that the tests' own code builds with these flags: where it does not, sets the result of
+# factorial_find_gtest, which calls it, to NONE and returns from it. An installed GoogleTest's
+# check shows as much, and spares this one, as its program catches an exception too.
+macro(_factorial_tests_language)
+  foreach(entry IN LISTS configs)
+    string(REGEX REPLACE "^-$" "" config "${entry}")
+    _factorial_check(tests_build "${config}"
+      SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tests_check.cpp" LINK ${arg_LINK})
+    if(tests_build_STATUS STREQUAL "FAILED")
+      _factorial_settings(settings "${config}")
+      set(${result_var} NONE PARENT_SCOPE)
+      set(${about_var} "they catch exceptions, and with these settings (${settings}) a program \
+that catches one ${tests_build_WHY} (what the compiler, the linker and the program said is in \
+${tests_build_LOG})." PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endmacro()
+
 function(factorial_find_gtest result_var target_var about_var)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE" "LINK")
   set(runs RUNS)
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(runs BUILDS)
   endif()
+  factorial_configurations(configs)
+
+  foreach(prefix IN ITEMS GTest:: "")
+    if(TARGET ${prefix}gtest AND TARGET ${prefix}gtest_main)
+      _factorial_tests_language()
+      set(${result_var} ${runs} PARENT_SCOPE)
+      set(${target_var} ${prefix}gtest PARENT_SCOPE)
+      set(${about_var} "the GoogleTest this build already has (${prefix}gtest)" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+
   set(source "${arg_SOURCE}")
   set(installed "no GoogleTest for this toolchain was found")
   set(instead "")
   if(NOT source)
     find_package(GTest QUIET)
     if(GTest_FOUND)
-      set(config "${CMAKE_BUILD_TYPE}")
-      if(NOT config)
-        list(GET CMAKE_CONFIGURATION_TYPES 0 config)
-      endif()
       set(where "${GTest_DIR}${GTEST_LIBRARY}")
-      factorial_check(gtest "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_check.cpp" "${config}"
-        LINK ${arg_LINK} LIBRARIES GTest::gtest_main KEY "${where}")
-      if(NOT gtest_STATUS STREQUAL "FAILED")
-        set(${result_var} ${gtest_STATUS} PARENT_SCOPE)
+      set(status ${runs})
+      foreach(entry IN LISTS configs)
+        string(REGEX REPLACE "^-$" "" config "${entry}")
+        _factorial_check(gtest "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_check.cpp"
+          LINK ${arg_LINK} LIBRARIES GTest::gtest_main KEY "${where}")
+        if(gtest_STATUS STREQUAL "FAILED")
+          set(status FAILED)
+          break()
+        endif()
+      endforeach()
+      if(NOT status STREQUAL "FAILED")
+        set(${result_var} ${status} PARENT_SCOPE)
         set(${target_var} GTest::gtest PARENT_SCOPE)
         set(${about_var} "GoogleTest from ${where}" PARENT_SCOPE)
         return()
       endif()
+      _factorial_tests_language()
       set(installed "the GoogleTest at ${where} does not serve: a program using it \
 ${gtest_WHY} with this compiler, its flags and its standard library (what the compiler, the \
 linker and the program said is in ${gtest_LOG})")
       set(instead ", as ${installed}")
     endif()
-    if(EXISTS /usr/src/googletest/CMakeLists.txt)
+    if(EXISTS /usr/src/googletest/googletest/src/gtest-all.cc)
       set(source /usr/src/googletest)
     endif()
   endif()
@@ -366,26 +638,9 @@ here with the tests)")
 a GoogleTest source tree, or GTest_DIR to a GoogleTest built for this toolchain." PARENT_SCOPE)
     return()
   endif()
-  if(NOT EXISTS "${source}/CMakeLists.txt")
-    message(FATAL_ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"${source}\", which holds no \
-CMakeLists.txt: point it at a GoogleTest source tree.")
-  endif()
-
-  include(FetchContent)
-  FetchContent_Declare(googletest SOURCE_DIR "${source}")
-  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)  # the settings below stand against GoogleTest's option()
-  set(BUILD_GMOCK OFF)
-  set(INSTALL_GTEST OFF)
-  set(gtest_force_shared_crt ON)  # MSVC: the runtime DLL, as the tests have
-  FetchContent_MakeAvailable(googletest)
-  foreach(library IN ITEMS gtest gtest_main)
-    if(TARGET ${library})
-      set_target_properties(${library} PROPERTIES COMPILE_WARNING_AS_ERROR OFF CXX_CLANG_TIDY "")
-    endif()
-  endforeach()
-  # By the name of GoogleTest's own target: an installed GoogleTest that does not serve has taken
-  # GTest::gtest in this directory.
+  _factorial_tests_language()
+  _factorial_build_gtest("${source}")
   set(${result_var} ${runs} PARENT_SCOPE)
-  set(${target_var} gtest PARENT_SCOPE)
+  set(${target_var} factorial_gtest PARENT_SCOPE)
   set(${about_var} "GoogleTest built from ${source}${instead}" PARENT_SCOPE)
 endfunction()

@@ -2,8 +2,10 @@
 // case is plain data, and start() makes what it asks for, skipping where that cannot be done here.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -11,12 +13,32 @@
 
 #include "run_program.hpp"
 
+// The directory that holds the tests, as they were started.
+inline std::filesystem::path& test_directory()
+{
+    static std::filesystem::path directory;
+    return directory;
+}
+
+// Where the build put `path`, or, in a copy of the build's directory run elsewhere (a cross
+// build's, on its target), the file of that name beside the tests.
+inline std::string built(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory(path.parent_path(), ignored)
+               ? path.string()
+               : (test_directory() / path.filename()).string();
+}
+
 // The program under test: the one this build made, unless the command line names another.
 inline std::string& program()
 {
-    static std::string path = FACTORIAL_PROGRAM;
+    static std::string path = built(FACTORIAL_PROGRAM);
     return path;
 }
+
+// The tests' own program, which reports how it was started.
+inline std::string probe() { return built(FACTORIAL_PROBE); }
 
 // What starts a program of this build: the emulator a cross build runs its programs with, if any.
 // A Windows program starts Windows programs itself, even when an emulator (Wine) runs this one.
@@ -150,7 +172,8 @@ inline void launch_for(const Case& test_case, Launch& launch)
         // the locale's name but not its digit grouping, so this case cannot see a program that
         // imbues it there; the unknown locale's still can, and this one does in a dynamic build.
         launch.environment = own_environment();
-        if (const char* why = add_grouping_locale(*launch.environment, FACTORIAL_LOCALE_DIR)) {
+        if (const char* why =
+                add_grouping_locale(*launch.environment, built(FACTORIAL_LOCALE_DIR))) {
             GTEST_SKIP() << why;
         }
         break;
@@ -172,4 +195,7 @@ inline void start(const std::string& path, const Case& test_case, Launch& launch
     ASSERT_TRUE(outcome.started) << outcome.err;
     ASSERT_FALSE(outcome.timed_out)
         << path << " had not ended after " << launch.deadline.count() << " ms, and was killed";
+    ASSERT_FALSE(outcome.held) << path
+                               << " exited, but something it started still held its standard "
+                                  "output, and was killed";
 }

@@ -80,6 +80,9 @@ TEST(Executable, IsReadOnlyWithinTheFile)
     const std::vector<Sample> samples = {
         {"an empty file", "", "", false, false, false},
         {"an ELF64 PIE with no program headers", elf_pie_header, "ELF", true, false, false},
+        {"an ELF64 executable that is not position-independent (ET_EXEC)",
+         file_of(64, {{0, elf64}, {16, number(2, 2)}, {32, number(64, 8)}, {54, number(56, 2)}}),
+         "ELF", false, false, false},
         {"an ELF64 PIE with an interpreter and a DT_RELR", elf_with_dynamic_at(176), "ELF", true,
          true, true},
         {"a big-endian ELF32 PIE",

@@ -13,7 +13,8 @@ namespace {
 
 // What the probe must report when started as `test_case` says, line by line: the lines of its
 // report that a case sets. The probe's locale line is expected only where the case sets the
-// locale, as this machine's own decides it elsewhere.
+// locale, as this machine's own decides it elsewhere; the grouping case's locale is known to group
+// digits, as add_grouping_locale showed before it was used.
 std::map<std::string, std::string> expected_report(const Case& test_case, const Launch& launch)
 {
     std::map<std::string, std::string> lines;
@@ -35,7 +36,7 @@ std::map<std::string, std::string> expected_report(const Case& test_case, const 
         lines["environment"] = " " + std::to_string(size);
     }
     if (test_case.environment == Environment::grouping_locale) {
-        lines["locale"] = " 1,000";
+        lines["locale"] = " en_US.UTF-8";
     }
     if (test_case.environment == Environment::unknown_locale) {
         lines["locale"] = " refused";
@@ -88,7 +89,7 @@ class StartsTheProbe : public testing::TestWithParam<Case> {
         const Sigpipe asked = GetParam().sigpipe;
         ASSERT_NO_FATAL_FAILURE(
             set_own_sigpipe(asked != Sigpipe::ignored, asked != Sigpipe::blocked));
-        start(FACTORIAL_PROBE, GetParam(), launch, outcome);
+        start(probe(), GetParam(), launch, outcome);
         set_own_sigpipe(false, false);
     }
 
@@ -147,7 +148,45 @@ TEST(Harness, EndsAProgramAtTheDeadline)
     launch.args = {"--forever"};
     launch.deadline = std::chrono::milliseconds(100);
     Outcome outcome;
-    ASSERT_NO_FATAL_FAILURE(run_program(command_for(FACTORIAL_PROBE), launch, outcome));
+    ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
     ASSERT_TRUE(outcome.started) << outcome.err;
     EXPECT_TRUE(outcome.timed_out);
+}
+
+// The harness reads all that a program writes, and waits for it no longer than it must: not past
+// the deadline, and not past its end for something it started and left holding its output.
+TEST(Harness, WaitsAsLongAsTheProgramRuns)
+{
+    struct Ending {
+        const char* name;
+        const char* mode;  // the probe's
+        std::chrono::milliseconds deadline;
+        const char* out;
+        bool timed_out;
+        bool held;
+    };
+    const std::vector<Ending> endings = {
+        {"a program that closes its output and never ends", "--forever-closed",
+         std::chrono::milliseconds(100), "", true, false},
+        {"a program that writes in pieces, with pauses", "--in-pieces", std::chrono::seconds(30),
+         "probe\n", false, false},
+        {"a program that exits leaving a child that holds its output", "--leaving-a-child",
+         std::chrono::seconds(30), "probe\n", false, true},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        Launch launch;
+        launch.args = {ending.mode};
+        launch.deadline = ending.deadline;
+        Outcome outcome;
+        ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
+        ASSERT_TRUE(outcome.started) << outcome.err;
+        EXPECT_EQ(outcome.out, ending.out);
+        EXPECT_EQ(outcome.timed_out, ending.timed_out);
+        EXPECT_EQ(outcome.held, ending.held);
+        if (!ending.timed_out) {
+            EXPECT_TRUE(outcome.exited && outcome.code == 0)
+                << "exited: " << outcome.exited << ", code " << outcome.code;
+        }
+    }
 }

@@ -1,9 +1,15 @@
 // The tests' own program, started as the program under test is: it reports on standard error what
-// it was started with (its arguments, input, environment, standard output and SIGPIPE), one line
-// each, then writes "probe\n" to standard output and exits with 0 only if that write succeeded;
-// given only --forever, it never ends.
+// it was started with (its arguments, input, environment, locale, standard output and SIGPIPE),
+// one line each, then writes "probe\n" to standard output and exits with 0 only if that write
+// succeeded. Given only one of these, it ends (or not) as the tests of the harness need:
+//   --forever             never ends
+//   --forever-closed      closes its standard output, then never ends
+//   --in-pieces           writes "probe\n" in three writes, with pauses between, and exits with 0
+//   --leaving-a-child     writes "probe\n", starts a copy of itself that holds its standard output
+//                         and never ends, and exits with 0
 // The tests compare the report with what each case asked for, so that a way of starting the
 // program that did not take effect fails a test even when the program under test is right.
+#include <array>
 #include <chrono>
 #include <iostream>
 #include <iterator>
@@ -13,6 +19,12 @@
 #include <thread>
 
 #if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <csignal>
@@ -25,6 +37,13 @@ extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 
+[[noreturn]] void forever()
+{
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+}
+
 // Line ends spelled out, so that the whole input fits on its line.
 std::string escaped(const std::string& text)
 {
@@ -35,14 +54,13 @@ std::string escaped(const std::string& text)
     return out;
 }
 
-// 1000 as a program that imbued the environment's locale would print it.
-std::string in_own_locale()
+// The locale a program that took the environment's would get, by its name. A statically linked
+// C++ library takes a locale's name but not its digit grouping, so the name is what shows in every
+// link that the locale the case set reached the program.
+std::string own_locale()
 {
     try {
-        std::ostringstream out;
-        out.imbue(std::locale(""));
-        out << 1000;
-        return out.str();
+        return std::locale("").name();
     }
     catch (const std::exception&) {
         return "refused";
@@ -82,11 +100,41 @@ std::string standard_output()
 
 void report_signals(std::ostream& /*report*/) {}
 
-bool write_out()
+bool write_out(const std::string& text)
 {
     DWORD written = 0;
-    return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "probe\n", 6, &written, nullptr) &&
-           written == 6;
+    return WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+                     &written, nullptr) &&
+           written == text.size();
+}
+
+void close_out()
+{
+    CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+}
+
+// A copy of this program, run --forever with this one's standard handles.
+bool leave_child()
+{
+    std::array<wchar_t, MAX_PATH + 1> self{};
+    const DWORD length = GetModuleFileNameW(nullptr, self.data(), MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self.data(), length) + L"\" --forever";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    SetHandleInformation(startup.hStdOutput, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    PROCESS_INFORMATION child{};
+    if (length == 0 || !CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                       nullptr, &startup, &child)) {
+        return false;
+    }
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    return true;
 }
 #else
 std::size_t environment_size()
@@ -124,7 +172,22 @@ void report_signals(std::ostream& report)
 }
 
 // Last, as it may end the probe by SIGPIPE.
-bool write_out() { return write(STDOUT_FILENO, "probe\n", 6) == 6; }
+bool write_out(const std::string& text)
+{
+    return write(STDOUT_FILENO, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+void close_out() { close(STDOUT_FILENO); }
+
+// A copy of this program, which never ends, with this one's standard output.
+bool leave_child()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        forever();
+    }
+    return child > 0;
+}
 #endif
 
 }  // namespace
@@ -138,11 +201,24 @@ extern "C" const char* __lsan_default_suppressions()  // NOLINT(bugprone-reserve
 
 int main(int argc, char** argv)
 {
-    // A program that never ends, for the tests of the deadline.
-    if (argc == 2 && std::string(argv[1]) == "--forever") {
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::hours(1));
+    // The ways of ending that the tests of the harness need.
+    const std::string mode = argc == 2 ? argv[1] : "";
+    if (mode == "--forever-closed") {
+        close_out();
+    }
+    if (mode == "--forever" || mode == "--forever-closed") {
+        forever();
+    }
+    if (mode == "--in-pieces") {
+        bool written = true;
+        for (const char* piece : {"pro", "be", "\n"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = write_out(piece) && written;
         }
+        return written ? 0 : 1;
+    }
+    if (mode == "--leaving-a-child") {
+        return write_out("probe\n") && leave_child() ? 0 : 1;
     }
     std::ostringstream report;
     report << "arguments:";
@@ -152,9 +228,9 @@ int main(int argc, char** argv)
     const std::string input(std::istreambuf_iterator<char>(std::cin), {});
     report << "\ninput: [" << escaped(input) << "]\n";
     report << "environment: " << environment_size() << "\n";
-    report << "locale: " << in_own_locale() << "\n";
+    report << "locale: " << own_locale() << "\n";
     report << "stdout: " << standard_output() << "\n";
     report_signals(report);
     std::cerr << report.str() << std::flush;
-    return write_out() ? 0 : 1;
+    return write_out("probe\n") ? 0 : 1;
 }

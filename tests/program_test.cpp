@@ -8,6 +8,9 @@
 #include "cases.hpp"
 #include "executable.hpp"
 #include "run_program.hpp"
+#if defined(_WIN32)
+#include "system_dll.hpp"
+#endif
 
 namespace {
 
@@ -105,12 +108,16 @@ TEST(Program, HasTheLinkTheBuildChose)
         case gc_sections:
             break;  // section garbage collection leaves no mark to look for
         case static_runtime:
+#if defined(_WIN32)
             EXPECT_FALSE(executable.imports.empty())
                 << "every Windows program imports a system DLL";
             for (const std::string& library : executable.imports) {
                 EXPECT_TRUE(is_system_library(program(), library))
                     << library << " is not a system DLL";
             }
+#else
+            ADD_FAILURE() << "static runtimes are a Windows program's part";
+#endif
             break;
         }
     }
@@ -121,6 +128,7 @@ TEST(Program, HasTheLinkTheBuildChose)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    test_directory() = std::filesystem::absolute(argv[0]).parent_path();
     if (argc > 2) {
         std::cerr << "usage: " << argv[0] << " [GoogleTest options] [PROGRAM]\n";
         return 2;

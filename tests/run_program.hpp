@@ -28,6 +28,7 @@ struct Launch {
 struct Outcome {
     bool started = false;    // otherwise `err` says why not
     bool timed_out = false;  // it had not ended by the deadline, and was killed
+    bool held = false;       // it ended, but something it started still held its standard output
     bool exited = false;     // with `code`; otherwise killed by `signal`
     int code = -1;
     int signal = 0;
@@ -36,7 +37,8 @@ struct Outcome {
 };
 
 // Runs `command` (its first element a path, or a name to look up on this process's PATH) as
-// `launch` says, and ends it, and everything it started, at the deadline. A failure to set the
+// `launch` says, and ends it, and everything it started, at the deadline, or as soon as it has
+// exited when something it started still holds its standard output. A failure to set the
 // run up is a fatal test failure; one to start the command is not, as some commands are only tried.
 void run_program(const std::vector<std::string>& command, const Launch& launch, Outcome& outcome);
 
@@ -78,6 +80,3 @@ inline void set_variables(std::vector<std::string>& environment,
 // making such a locale in `directory`, or returns why it cannot be done here.
 const char* add_grouping_locale(std::vector<std::string>& environment,
                                 const std::string& directory);
-
-// Whether `name`, a DLL that `program` imports, is one the system itself provides.
-bool is_system_library(const std::string& program, const std::string& name);

@@ -45,12 +45,18 @@ struct Descriptor {
 };
 
 // Only the descriptors a case hands the program may reach it: a read end it held would keep a
-// pipe from losing its reader. The tests run one at a time on one thread, so pipe and mkstemp
-// followed by FD_CLOEXEC leave no gap another spawn could use, where pipe2 and mkostemp are not
-// everywhere.
-void close_on_exec(int descriptor)
+// pipe from losing its reader. Each is moved above the standard three, as this process may have
+// started with them closed and been given them back by pipe or mkstemp: a descriptor handed over
+// in its own place would keep its close-on-exec flag, which dup2 clears only when it moves one.
+// The tests run one at a time on one thread, so no other spawn can come between the making and
+// the flag, where pipe2 and mkostemp are not everywhere.
+void keep_to_this_process(int& descriptor)
 {
-    ASSERT_EQ(fcntl(descriptor, F_SETFD, FD_CLOEXEC), 0) << std::strerror(errno);
+    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    close(descriptor);
+    descriptor = moved;
+    ASSERT_GE(moved, 0) << std::strerror(error);
 }
 
 void make_pipe(Descriptor& read_end, Descriptor& write_end)
@@ -59,8 +65,8 @@ void make_pipe(Descriptor& read_end, Descriptor& write_end)
     ASSERT_EQ(pipe(ends.data()), 0) << std::strerror(errno);
     read_end.fd = ends[0];
     write_end.fd = ends[1];
-    ASSERT_NO_FATAL_FAILURE(close_on_exec(read_end.fd));
-    ASSERT_NO_FATAL_FAILURE(close_on_exec(write_end.fd));
+    ASSERT_NO_FATAL_FAILURE(keep_to_this_process(read_end.fd));
+    ASSERT_NO_FATAL_FAILURE(keep_to_this_process(write_end.fd));
 }
 
 // An unnamed file: nothing is left behind, and the program cannot block writing to it.
@@ -70,32 +76,65 @@ void make_file(Descriptor& file)
     file.fd = mkstemp(name.data());
     ASSERT_GE(file.fd, 0) << name << ": " << std::strerror(errno);
     unlink(name.c_str());
-    ASSERT_NO_FATAL_FAILURE(close_on_exec(file.fd));
+    ASSERT_NO_FATAL_FAILURE(keep_to_this_process(file.fd));
 }
 
 using Clock = std::chrono::steady_clock;
 
-// Reads `descriptor` to its end, or until `deadline`; false when the deadline came first.
-bool read_until(int descriptor, Clock::time_point deadline, std::string& text)
+// Whether `pid` has ended, leaving it unreaped, so that its process group cannot yet be reused.
+bool has_ended(pid_t pid)
 {
-    std::array<char, BUFSIZ> buffer{};
     for (;;) {
-        const auto left = std::min<long long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count(),
-            INT_MAX);
-        pollfd ready{descriptor, POLLIN, 0};
-        const int polled = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
-        if (polled == 0) {
-            return false;
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            return info.si_pid == pid;
         }
-        const ssize_t got = polled > 0 ? read(descriptor, buffer.data(), buffer.size()) : -1;
-        if (got > 0) {
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-        else if (got == 0 || errno != EINTR) {
-            EXPECT_EQ(got, 0) << std::strerror(errno);
+        if (errno != EINTR) {
+            ADD_FAILURE() << "waitid: " << std::strerror(errno);
             return true;
         }
+    }
+}
+
+enum class Read { to_its_end, held, past_the_deadline };
+
+// Reads `descriptor` to its end, when every writer has closed it, or until `deadline`. When `pid`
+// is given and has ended, what it wrote is already in the pipe: that is read without waiting, and
+// a pipe still open after it is held by something the program started.
+Read read_until(int descriptor, Clock::time_point deadline, std::string& text, pid_t pid = 0)
+{
+    // How often a read that waits looks whether the program has ended.
+    constexpr long long look = 20;
+    std::array<char, BUFSIZ> buffer{};
+    bool ended = false;
+    for (;;) {
+        const long long left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const long long wait = ended ? 0 : std::clamp(left, 0LL, pid != 0 ? look : INT_MAX);
+        pollfd ready{descriptor, POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(wait));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled != 0) {
+            const ssize_t got = polled > 0 ? read(descriptor, buffer.data(), buffer.size()) : -1;
+            if (got > 0) {
+                text.append(buffer.data(), static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            EXPECT_EQ(got, 0) << std::strerror(errno);
+            return Read::to_its_end;
+        }
+        if (ended) {
+            return Read::held;
+        }
+        if (left <= 0) {
+            return Read::past_the_deadline;
+        }
+        ended = pid != 0 && has_ended(pid);
     }
 }
 
@@ -108,28 +147,19 @@ std::string read_file(int descriptor)
     return text;
 }
 
-// Waits until `pid` has ended, or until `deadline`, leaving it unreaped, so that its process
-// group cannot yet be reused; false when the deadline came first.
+// Waits until `pid` has ended, or until `deadline`, leaving it unreaped; false when the deadline
+// came first.
 bool ended_by(pid_t pid, Clock::time_point deadline)
 {
     auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
-            if (info.si_pid == pid) {
-                return true;
-            }
-        }
-        else if (errno != EINTR) {
-            ADD_FAILURE() << "waitid: " << std::strerror(errno);
-            return true;
-        }
+    while (!has_ended(pid)) {
         if (Clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(2 * pause, std::chrono::milliseconds(20));
     }
+    return true;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
@@ -254,9 +284,10 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
     // Only the program may hold the write end, or the read would never see the stream end.
     // Standard error is a file, so the program cannot stall on it while this reads the pipe.
     out_write.reset();
-    bool ended = out_read.fd < 0 || read_until(out_read.fd, deadline, outcome.out);
-    ended = ended && ended_by(pid, deadline);
-    outcome.timed_out = !ended;
+    const Read read =
+        out_read.fd < 0 ? Read::to_its_end : read_until(out_read.fd, deadline, outcome.out, pid);
+    outcome.held = read == Read::held;
+    outcome.timed_out = read == Read::past_the_deadline || !ended_by(pid, deadline);
     // The group outlives its leader while anything the program started is left in it.
     kill(-pid, SIGKILL);
     int status = 0;
@@ -359,9 +390,4 @@ const char* add_grouping_locale(std::vector<std::string>& environment, const std
     }
     environment = std::move(grouping);
     return nullptr;
-}
-
-bool is_system_library(const std::string& /*program*/, const std::string& /*name*/)
-{
-    return false;
 }

@@ -1,14 +1,13 @@
 #include "run_program.hpp"
 
-#include <windows.h>
+#include "system_dll.hpp"  // windows.h, as Windows code includes it
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
-
-#include "../cmake/system_dll.hpp"
 
 #include <gtest/gtest.h>
 
@@ -205,16 +204,28 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
     ASSERT_NE(ResumeThread(thread.handle), static_cast<DWORD>(-1)) << last_error();
 
     // Only the program may hold the write end, or the read would never see the stream end.
-    // Standard error is a file, so the program cannot stall on it while this reads the pipe; a
-    // watchdog ends the job at the deadline, which closes the pipe for the read.
+    // Standard error is a file, so the program cannot stall on it while this reads the pipe. A
+    // watchdog ends the job, which closes the pipe for the read, at the deadline, or soon after the
+    // program has ended if the pipe is still open then: something it started holds it.
     out_write.reset();
     std::atomic<bool> ended_by_watchdog{false};
+    std::atomic<bool> held{false};
     if (out_read.handle != nullptr) {
         Handle done;
         done.handle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         ASSERT_NE(done.handle, nullptr) << last_error();
         std::thread watchdog([&] {
-            if (WaitForSingleObject(done.handle, until(deadline)) == WAIT_TIMEOUT) {
+            const std::array<HANDLE, 2> ends{done.handle, program.handle};
+            const DWORD first = WaitForMultipleObjects(2, ends.data(), FALSE, until(deadline));
+            // Time for the read to take what the program wrote before it ended.
+            const auto grace =
+                std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(1));
+            if (first == WAIT_OBJECT_0 + 1 &&
+                WaitForSingleObject(done.handle, until(grace)) == WAIT_TIMEOUT) {
+                held = true;
+                TerminateJobObject(job.handle, 1);
+            }
+            else if (first == WAIT_TIMEOUT) {
                 ended_by_watchdog = true;
                 TerminateJobObject(job.handle, 1);
             }
@@ -224,6 +235,7 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         watchdog.join();
     }
     const DWORD waited = WaitForSingleObject(program.handle, until(deadline));
+    outcome.held = held;
     outcome.timed_out = ended_by_watchdog || waited == WAIT_TIMEOUT;
     // Whatever the program started ends with it.
     TerminateJobObject(job.handle, 1);
@@ -270,25 +282,4 @@ const char* add_grouping_locale(std::vector<std::string>& /*environment*/,
                                 const std::string& /*directory*/)
 {
     return "a Windows program takes its locale from the user's settings, not its environment";
-}
-
-// Found as the loader finds it, in the program's own directory first, then the system's.
-bool is_system_library(const std::string& program, const std::string& name)
-{
-    std::array<char, MAX_PATH + 1> system{};
-    std::array<char, MAX_PATH + 1> windows{};
-    GetSystemDirectoryA(system.data(), static_cast<UINT>(system.size()));
-    GetSystemWindowsDirectoryA(windows.data(), static_cast<UINT>(windows.size()));
-    const std::string search = std::filesystem::path(program).parent_path().string() + ";" +
-                               system.data() + ";" + windows.data();
-    std::array<char, MAX_PATH + 1> found{};
-    const DWORD length = SearchPathA(search.c_str(), name.c_str(), nullptr,
-                                     static_cast<DWORD>(found.size()), found.data(), nullptr);
-    if (length == 0 || length >= found.size()) {
-        return false;
-    }
-    std::wstring path(length, L'\0');
-    path.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        CP_ACP, 0, found.data(), static_cast<int>(length), path.data(), static_cast<int>(length))));
-    return is_system_dll(path);
 }

@@ -1,0 +1,259 @@
+#include "executable.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The file's bytes, and numbers and names read out of them in the file's byte order. A read that
+// reaches outside the file gives 0 or nothing, and marks the whole file unreadable.
+struct Bytes {
+    const std::string& data;
+    bool big_endian = false;
+    bool inside = true;  // no read has reached outside the file
+
+    bool holds(std::uint64_t where, std::uint64_t size)
+    {
+        inside = inside && where <= data.size() && size <= data.size() - where;
+        return inside;
+    }
+
+    std::uint64_t number(std::uint64_t where, unsigned size)
+    {
+        if (!holds(where, size)) {
+            return 0;
+        }
+        const char* bytes = data.data() + where;
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < size; ++i) {
+            value = value << 8U | static_cast<unsigned char>(bytes[big_endian ? i : size - 1 - i]);
+        }
+        return value;
+    }
+
+    bool matches(std::uint64_t where, const char* text, std::size_t size)
+    {
+        return holds(where, size) && std::memcmp(data.data() + where, text, size) == 0;
+    }
+
+    // Whether the file begins with `magic`; a file too short for it does not.
+    [[nodiscard]] bool starts_with(const char* magic, std::size_t size) const
+    {
+        return data.size() >= size && std::memcmp(data.data(), magic, size) == 0;
+    }
+
+    // A NUL-terminated name, which must end inside the file.
+    std::string name(std::uint64_t where)
+    {
+        if (!holds(where, 1)) {
+            return {};
+        }
+        const char* start = data.data() + where;
+        const auto* end = static_cast<const char*>(std::memchr(start, '\0', data.size() - where));
+        inside = end != nullptr;
+        return inside ? std::string(start, end) : std::string();
+    }
+};
+
+// The fields read, named as in each format's own definition, by their offset in the structure
+// that holds them. ELF's differ between its 32- and 64-bit classes: [0] and [1].
+namespace elf {
+constexpr unsigned ei_class = 4;  // e_ident[EI_CLASS]: 1, 32-bit; 2, 64-bit
+constexpr unsigned ei_data = 5;   // e_ident[EI_DATA]: 1, little-endian; 2, big-endian
+constexpr unsigned e_type = 16;
+constexpr unsigned e_phoff[] = {28, 32};
+constexpr unsigned e_phentsize[] = {42, 54};
+constexpr unsigned e_phnum[] = {44, 56};
+constexpr unsigned p_offset[] = {4, 8};
+constexpr unsigned p_filesz[] = {16, 32};
+constexpr unsigned et_dyn = 3;  // a shared object, as a PIE is
+constexpr unsigned pt_dynamic = 2;
+constexpr unsigned pt_interp = 3;
+constexpr unsigned dt_relr = 36;  // packed relative relocations
+}  // namespace elf
+
+namespace pe {
+constexpr unsigned e_lfanew = 0x3c;  // in the MS-DOS header: where the PE signature is
+constexpr unsigned coff_header = 4;  // after the signature
+constexpr unsigned number_of_sections = 2;
+constexpr unsigned size_of_optional_header = 16;
+constexpr unsigned optional_header = 24;  // after the signature: a COFF header is 20 bytes
+constexpr unsigned magic = 0;
+constexpr unsigned pe32_plus = 0x20b;  // else PE32
+constexpr unsigned dll_characteristics = 70;
+constexpr unsigned dynamic_base = 0x40;
+constexpr unsigned import_table[] = {104, 120};  // PE32, PE32+: the second data directory
+constexpr unsigned section_header_size = 40;
+constexpr unsigned virtual_size = 8;
+constexpr unsigned virtual_address = 12;
+constexpr unsigned size_of_raw_data = 16;
+constexpr unsigned pointer_to_raw_data = 20;
+constexpr unsigned import_descriptor_size = 20;
+constexpr unsigned import_name = 12;
+}  // namespace pe
+
+namespace mach_o {
+constexpr std::uint64_t fat_magic = 0xcafebabe;  // a universal binary, big-endian
+constexpr unsigned nfat_arch = 4;
+constexpr unsigned fat_arch_first = 8;
+constexpr unsigned fat_arch_size = 20;
+constexpr unsigned fat_arch_offset = 8;
+constexpr unsigned mach_header_size = 28;
+constexpr unsigned flags = 24;
+constexpr std::uint64_t mh_pie = 0x200000;
+}  // namespace mach_o
+
+void read_elf(Bytes& bytes, Executable& executable)
+{
+    using namespace elf;
+    const std::uint64_t elf_class = bytes.number(ei_class, 1);
+    const std::uint64_t order = bytes.number(ei_data, 1);
+    if ((elf_class != 1 && elf_class != 2) || (order != 1 && order != 2)) {
+        bytes.inside = false;
+        return;
+    }
+    const unsigned wide = elf_class == 2 ? 1 : 0;
+    const unsigned word = wide != 0 ? 8 : 4;
+    bytes.big_endian = order == 2;
+    executable.format = "ELF";
+    executable.position_independent = bytes.number(e_type, 2) == et_dyn;
+    const std::uint64_t headers = bytes.number(e_phoff[wide], word);
+    const std::uint64_t header_size = bytes.number(e_phentsize[wide], 2);
+    const std::uint64_t count = bytes.number(e_phnum[wide], 2);
+    if (!bytes.holds(headers, count * header_size)) {
+        return;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t header = headers + i * header_size;
+        const std::uint64_t type = bytes.number(header, 4);  // p_type
+        executable.interpreter = executable.interpreter || type == pt_interp;
+        if (type != pt_dynamic) {
+            continue;
+        }
+        const std::uint64_t start = bytes.number(header + p_offset[wide], word);
+        const std::uint64_t size = bytes.number(header + p_filesz[wide], word);
+        if (!bytes.holds(start, size)) {
+            return;
+        }
+        // Each entry is a tag and a value, a word each, until one tagged DT_NULL (0).
+        for (std::uint64_t entry = start; size - (entry - start) >= 2 * word; entry += 2 * word) {
+            const std::uint64_t tag = bytes.number(entry, word);
+            if (tag == 0) {
+                break;
+            }
+            executable.packed_relocations = executable.packed_relocations || tag == dt_relr;
+        }
+    }
+}
+
+void read_pe(Bytes& bytes, Executable& executable)
+{
+    using namespace pe;
+    const std::uint64_t signature = bytes.number(e_lfanew, 4);
+    if (!bytes.matches(signature, "PE\0\0", 4)) {
+        bytes.inside = false;
+        return;
+    }
+    const std::uint64_t coff = signature + coff_header;
+    const std::uint64_t optional = signature + optional_header;
+    executable.format = "PE";
+    executable.position_independent =
+        (bytes.number(optional + dll_characteristics, 2) & dynamic_base) != 0;
+    const unsigned plus = bytes.number(optional + magic, 2) == pe32_plus ? 1 : 0;
+    const std::uint64_t imports = bytes.number(optional + import_table[plus], 4);
+
+    // Maps an address in the loaded image to where it is in the file, by the section holding it;
+    // an address no section holds maps past the end.
+    const std::uint64_t sections = optional + bytes.number(coff + size_of_optional_header, 2);
+    const std::uint64_t section_count = bytes.number(coff + number_of_sections, 2);
+    const auto file_offset = [&](std::uint64_t address) -> std::uint64_t {
+        for (std::uint64_t i = 0; i < section_count && bytes.inside; ++i) {
+            const std::uint64_t section = sections + i * section_header_size;
+            const std::uint64_t start = bytes.number(section + virtual_address, 4);
+            std::uint64_t size = bytes.number(section + virtual_size, 4);
+            size = std::max(size, bytes.number(section + size_of_raw_data, 4));
+            if (address >= start && address - start < size) {
+                return address - start + bytes.number(section + pointer_to_raw_data, 4);
+            }
+        }
+        return bytes.data.size();
+    };
+    if (imports == 0) {
+        return;
+    }
+    // One descriptor per DLL, until one that is all zeros.
+    for (std::uint64_t entry = file_offset(imports); bytes.inside;
+         entry += import_descriptor_size) {
+        const std::uint64_t name = bytes.number(entry + import_name, 4);
+        if (name == 0) {
+            break;
+        }
+        executable.imports.push_back(bytes.name(file_offset(name)));
+    }
+}
+
+// A universal binary holds one Mach-O file per architecture; each must be position-independent.
+void read_mach_o(Bytes& bytes, Executable& executable)
+{
+    using namespace mach_o;
+    std::vector<std::uint64_t> starts = {0};
+    bytes.big_endian = true;
+    if (bytes.number(0, 4) == fat_magic) {
+        starts.clear();
+        const std::uint64_t count = bytes.number(nfat_arch, 4);
+        for (std::uint64_t i = 0; i < count && bytes.inside; ++i) {
+            starts.push_back(bytes.number(fat_arch_first + i * fat_arch_size + fat_arch_offset, 4));
+        }
+    }
+    executable.format = "Mach-O";
+    executable.position_independent = !starts.empty();
+    for (const std::uint64_t start : starts) {
+        bytes.big_endian = bytes.matches(start, "\xfe\xed\xfa", 3);  // else little-endian
+        bytes.inside = bytes.inside && bytes.holds(start, mach_header_size);
+        executable.position_independent =
+            executable.position_independent && (bytes.number(start + flags, 4) & mh_pie) != 0;
+    }
+}
+
+}  // namespace
+
+Executable read_executable_bytes(std::string data)
+{
+    Bytes bytes{data};
+    Executable executable;
+    if (bytes.starts_with("\x7f"
+                          "ELF",
+                          4)) {
+        read_elf(bytes, executable);
+    }
+    else if (bytes.starts_with("MZ", 2)) {
+        read_pe(bytes, executable);
+    }
+    else {
+        for (const char* magic : {"\xca\xfe\xba\xbe", "\xcf\xfa\xed\xfe", "\xce\xfa\xed\xfe",
+                                  "\xfe\xed\xfa\xcf", "\xfe\xed\xfa\xce"}) {
+            if (bytes.starts_with(magic, 4)) {
+                read_mach_o(bytes, executable);
+                break;
+            }
+        }
+    }
+    return bytes.inside ? executable : Executable{};
+}
+
+Executable read_executable(const std::string& path)
+{
+    std::string data;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::array<char, 65536> buffer{};
+        for (std::size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
+            data.append(buffer.data(), got);
+        }
+        std::fclose(file);
+    }
+    return read_executable_bytes(std::move(data));
+}

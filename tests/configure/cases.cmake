@@ -1,0 +1,244 @@
+# The configure cases: what configure must print and choose, and what the build must then do, for
+# each way users configure this project. Each case is a CTest test, configure.<name>, labelled
+# `configure`; run_case.cmake runs it and says what each keyword does.
+
+# --- The link each lane gets ---------------------------------------------------------------------
+
+# What a newcomer gets from a plain configure: the tests on, the fast link, C++17 exactly.
+configure_case(default
+  CONFIGURE
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: tests with GoogleTest from .*"
+    WARNINGS 0
+    PARTS Release static_pie packed_relocs gc_sections
+    CACHE CMAKE_BUILD_TYPE "^Release$"
+    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\"")
+
+configure_case(ordinary_link
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=OFF
+    STATUS "factorial: the platform's ordinary executable, unchecked"
+    WARNINGS 0
+    PARTS Release)
+
+# lld 14 accepts -z pack-relative-relocs only with a warning, which the check makes fatal.
+configure_case(lld REQUIRES ld.lld
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+    STATUS "factorial: static PIE, section GC"
+    WARNING "factorial has no packed relative relocations, .* -fuse-ld=lld: lld before 15 does \
+not apply -z pack-relative-relocs.* is in [^ ]*/link_packed_relocs-Release\\.log"
+    WARNINGS 1
+    PARTS Release static_pie gc_sections)
+
+configure_case(gold REQUIRES ld.gold
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
+    STATUS "factorial: dynamically linked PIE, section GC"
+    WARNING "factorial has no static PIE, .* -fuse-ld=gold: gold cannot link a static PIE"
+    WARNING "factorial has no packed relative relocations, .* -fuse-ld=gold: gold does not apply"
+    WARNINGS 2
+    PARTS Release gc_sections)
+
+configure_case(gold_required REQUIRES ld.gold
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
+    ERROR "FACTORIAL_STATIC is ON, but factorial cannot have its static PIE: linked with \
+-static-pie, the check program does not build\\. .*-DFACTORIAL_STATIC=AUTO builds without it\\."
+    ERROR "FACTORIAL_STATIC is ON, but factorial cannot have its packed relative relocations"
+    NO_STATUS "factorial: .*PIE.*")
+
+# A failed check leaves the linker's own words in the log its warning names.
+configure_case(address_sanitizer
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=address
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
+    WARNING "factorial has no static PIE, .* -fsanitize=address: its runtime needs the loader"
+    WARNINGS 1
+    LOG "link_static_pie-Release\\.log" "ld returned 1 exit status"
+    PARTS Release packed_relocs gc_sections)
+
+# GNU ld 2.40 warns that it does not apply -z pack-relative-relocs on arm64.
+configure_case(arm64 REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
+  CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
+    STATUS "factorial: static PIE, section GC"
+    WARNING "factorial has no packed relative relocations, .* the check program does not build\\. \
+.* GNU ld 2\\.40 on arm64"
+    WARNINGS 1
+    PARTS Release static_pie gc_sections)
+
+configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static
+  CONFIGURE --toolchain cmake/i686-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    WARNINGS 0
+    PARTS Release static_pie packed_relocs gc_sections)
+
+# An explicitly empty emulator is honoured: nothing can run the checks or the tests.
+configure_case(cross_without_emulator REQUIRES aarch64-linux-gnu-g++
+  CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=
+    STATUS "factorial: the platform's ordinary executable, unchecked"
+    WARNING "factorial has no fast link: when cross-compiling without \
+CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program"
+    WARNING "The tests are off: when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR"
+    WARNINGS 2
+    PARTS Release
+    TESTS 0)
+
+# --- What the checks see ------------------------------------------------------------------------
+
+# A linker or a driver can drop an option without a word: the check program, which finds no
+# DT_RELR entry in itself, drops the part, and the build then confirms the program it made.
+configure_case(part_not_found
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    "-DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_LIST_DIR}/drops-packed-relocs"
+    STATUS "factorial: static PIE, section GC"
+    WARNING "factorial has no packed relative relocations, so its start is slower: linked with \
+LINKER:-z,pack-relative-relocs, the check program builds, but exits with 1: no DT_RELR entry\\."
+    WARNINGS 1
+    PARTS Release static_pie gc_sections
+  BUILD)
+
+# A check that passed is cached with every setting it ran with: a reconfigure in place with flags
+# that change the link checks again, and so does the way back.
+configure_case(reconfigure
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+  CONFIGURE -DCMAKE_CXX_FLAGS=-fsanitize=address
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
+    WARNINGS 1
+  CONFIGURE -DCMAKE_CXX_FLAGS=
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    WARNINGS 0)
+
+configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+  CONFIGURE -DCMAKE_LINKER_TYPE=GOLD
+    STATUS "factorial: dynamically linked PIE, section GC"
+    WARNING "factorial has no static PIE, .* CMAKE_LINKER_TYPE \"GOLD\": gold cannot link"
+  BUILD)
+
+# The user's own -static is named as the cause, not a sanitizer or a linker they did not use.
+configure_case(user_static
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static
+    STATUS "factorial: static executable, not position-independent, section GC"
+    WARNING "factorial has no static PIE, .* The settings hold -static: a static executable is \
+not position-independent\\."
+    WARNING "factorial has no packed relative relocations, .* The settings hold -static"
+    WARNINGS 2
+    NO_OUTPUT "AddressSanitizer|gold|lld"
+    PARTS Release gc_sections)
+
+# A flag that breaks every link stops configure, quoting it.
+configure_case(broken_configuration_flag
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Wl,--bogus-option
+    ERROR "A C\\+\\+ program that writes to std::cout, compiled and linked as factorial is with \
+this compiler .* CMAKE_EXE_LINKER_FLAGS_RELEASE \"-Wl,--bogus-option\"\\), does not build\\."
+    LOG "link_ordinary-Release\\.log" "unrecognized option '--bogus-option'")
+
+# The checks are compiled and linked with LTO, as the program is. (Make shows the commands.)
+configure_case(ipo GENERATOR "Unix Makefiles"
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    FILE CMakeFiles/factorial-checks/link_whole-Release.log "-flto[^\n]* -o cmTC_")
+
+# Ninja Multi-Config, with a configuration of the user's own: each is checked, built and tested
+# (in a parent, whose test runs the program, to spare building the tests twice).
+configure_case(multi_config REQUIRES ninja GENERATOR "Ninja Multi-Config" PARENT
+  CONFIGURE "-DCMAKE_CONFIGURATION_TYPES=Debug\;Profile" -DCMAKE_CXX_FLAGS_PROFILE=-O1
+    STATUS "factorial \\(Debug\\): static PIE, packed relative relocations, section GC"
+    STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, section GC"
+    PARTS Debug static_pie packed_relocs gc_sections
+    PARTS Profile static_pie packed_relocs gc_sections
+  BUILD --config Debug
+  CTEST -C Debug
+  BUILD --config Profile
+  CTEST -C Profile)
+
+# --- The tests ----------------------------------------------------------------------------------
+
+configure_case(tests_off
+  CONFIGURE -DBUILD_TESTING=OFF
+    NO_STATUS "factorial: tests .*"
+    TESTS 0)
+
+# The tests need what the program does not; where they cannot build, the program still does.
+configure_case(no_exceptions
+  CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions
+    WARNING "The tests are off: they catch exceptions, and with these settings \\(CMAKE_CXX_FLAGS \
+\"-fno-exceptions\".* does not build \\(.* is in [^ ]*/tests_build-Release\\.log\\)\\."
+    WARNINGS 1
+    TESTS 0
+  BUILD
+  CONFIGURE -DFACTORIAL_TESTS=ON
+    ERROR "The tests cannot be built: they catch exceptions")
+
+# Building the tests alone builds what they start. (CI also builds them so, and runs them: here
+# the build graph says as much in the time a configure takes.)
+configure_case(tests_alone
+  CONFIGURE -DBUILD_TESTING=ON
+    DEPENDS factorial_test factorial factorial_probe)
+
+# --- Inside another project ---------------------------------------------------------------------
+
+# The parent's build type, compile commands and tests stay its own, and its C++14 gives way to
+# C++17 for this project's targets alone.
+configure_case(parent PARENT
+  CONFIGURE -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    NO_STATUS "factorial: tests .*"
+    CACHE CMAKE_BUILD_TYPE "^$"
+    PARTS - static_pie packed_relocs gc_sections
+    MISSING compile_commands.json
+    TESTS 1
+  CONFIGURE -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\"")
+
+configure_case(parent_later_standard PARENT
+  CONFIGURE -DPARENT_STANDARD=20 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    FILE compile_commands.json "-std=c\\+\\+20 [^\n]*main\\.cpp\"")
+
+configure_case(parent_fetchcontent PARENT
+  CONFIGURE -DEMBED_WITH=FetchContent
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    NO_STATUS "factorial: tests .*"
+    TESTS 1)
+
+# The checks see the parent's directory-wide options, as the program does.
+configure_case(parent_directory_options PARENT
+  CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_OPTIONS=-fsanitize=address
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
+    WARNING "factorial has no static PIE, .* The settings hold -fsanitize=address: its runtime \
+needs the loader"
+  BUILD
+  CTEST)
+
+# What no check can see, the build does: a parent's link options on the target itself.
+configure_case(parent_target_options PARENT
+  CONFIGURE "-DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,-z,nopack-relative-relocs"
+    STATUS "factorial: static PIE, packed relative relocations, section GC"
+  BUILD
+    FAILS
+    OUTPUT "factorial lacks a part of the link configure chose \\(static_pie, packed_relocs\\): \
+no DT_RELR entry .* linked with the options \"[^\"]*-Wl,-z,nopack-relative-relocs\"\\. .* \
+re-configure to check the link again, or configure with -DFACTORIAL_STATIC=OFF"
+    MISSING factorial/factorial
+  CONFIGURE -DFACTORIAL_STATIC=OFF
+  BUILD
+  CTEST)
+
+configure_case(parent_target_gold PARENT REQUIRES ld.gold
+  CONFIGURE -DPARENT_FACTORIAL_LINK_OPTIONS=-fuse-ld=gold
+  BUILD
+    FAILS
+    OUTPUT "ld.gold: --no-dynamic-linker: unknown option"
+    MISSING factorial/factorial)
+
+# A parent's own GoogleTest is used as it is, and keeps its properties. (CI also builds and runs
+# the tests there, which would double the time the table takes.)
+configure_case(parent_googletest PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
+  CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
+    STATUS "factorial: tests with the GoogleTest this build already has \\(GTest::gtest\\)"
+    STATUS "parent: gtest, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND")
+
+# The GoogleTest this project builds takes no name of the parent's: one the parent declares later
+# is its own, with gmock_main.
+configure_case(parent_googletest_later PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
+  CONFIGURE -DPARENT_GOOGLETEST=AFTER -DFACTORIAL_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
+    STATUS "parent: gmock_main, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND")
