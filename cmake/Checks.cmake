@@ -266,8 +266,9 @@ endfunction()
 #   INSPECTED  the check program can find it in a file (section GC leaves no mark)
 #   REPLACES_ORDINARY  it stands in for the ordinary link's options
 #   WITHOUT what the program is without it ("it is larger")
-#   CAUSES  what keeps it from working, each as a pattern of the settings that name it and what
-#           it does; KNOWN_CAUSES says what is known where the settings name none of them
+#   CAUSES  what keeps it from working, each as a pattern of the settings that name it, with the
+#           name to quote in its first group, and what it does; KNOWN_CAUSES says what is known
+#           where the settings name none of them
 macro(_factorial_part name)
   cmake_parse_arguments(part_${name} "INSPECTED;REPLACES_ORDINARY" "TITLE;WITHOUT;KNOWN_CAUSES"
     "OPTIONS;FLAGS;CAUSES" ${ARGN})
@@ -314,8 +315,7 @@ function(_factorial_cause var part config)
   while(causes)
     list(POP_FRONT causes pattern phrase)
     if(settings MATCHES "${pattern}")
-      string(REGEX REPLACE "^[ \"]+|[ \"]+$" "" named "${CMAKE_MATCH_0}")
-      list(APPEND found "${named}: ${phrase}")
+      list(APPEND found "${CMAKE_MATCH_1}: ${phrase}")
     endif()
   endwhile()
   if(found)
@@ -340,7 +340,7 @@ function(factorial_fast_link target)
   set(parts "")  # in the order they are added
   set(ordinary "")
   set(fatal_warnings LINKER:--fatal-warnings)
-  set(gold "-fuse-ld=gold|CMAKE_LINKER_TYPE \"GOLD\"")
+  set(gold "(-fuse-ld=gold|CMAKE_LINKER_TYPE \"GOLD\")")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT MSVC)
     # A PIE however it is linked, for address randomisation.
     target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
@@ -348,18 +348,19 @@ function(factorial_fast_link target)
     _factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie INSPECTED REPLACES_ORDINARY
       WITHOUT "it needs the loader, which makes its start several times slower"
       KNOWN_CAUSES "AddressSanitizer, ThreadSanitizer and gold are known causes."
-      CAUSES "(^| |\")-static( |\"|$)" "a static executable is not position-independent"
-        "-fsanitize=[^ \"]*(address|thread|memory|leak)[^ \"]*" "its runtime needs the loader"
+      CAUSES "[ \"](-static)[ \"]" "a static executable is not position-independent"
+        "(-fsanitize=[^ \"]*(address|thread|memory|leak)[^ \"]*)" "its runtime needs the loader"
         "${gold}" "gold cannot link a static PIE"
-        "(^| |\")-no-pie( |\"|$)" "it asks for an executable that is not position-independent")
+        "[ \"](-no-pie)[ \"]" "it asks for an executable that is not position-independent")
     _factorial_part(packed_relocs TITLE "packed relative relocations"
       OPTIONS LINKER:-z,pack-relative-relocs INSPECTED WITHOUT "its start is slower"
       KNOWN_CAUSES "gold, GNU ld before 2.38, lld before 15 and GNU ld 2.40 on arm64 do not \
 apply -z pack-relative-relocs, and glibc before 2.36 cannot apply them at start."
-      CAUSES "(^| |\")-static( |\"|$)" "an executable that is not position-independent has no \
+      CAUSES "[ \"](-static)[ \"]" "an executable that is not position-independent has no \
 relative relocations to pack"
         "${gold}" "gold does not apply -z pack-relative-relocs"
-        "-fuse-ld=lld|CMAKE_LINKER_TYPE \"LLD\"" "lld before 15 does not apply -z pack-relative-relocs")
+        "(-fuse-ld=lld|CMAKE_LINKER_TYPE \"LLD\")"
+        "lld before 15 does not apply -z pack-relative-relocs")
     _factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
       WITHOUT "it is larger")
     set(parts static_pie packed_relocs gc_sections)

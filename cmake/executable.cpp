@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 namespace {
 
@@ -27,10 +26,12 @@ struct Bytes {
         if (!holds(where, size)) {
             return 0;
         }
+        constexpr unsigned byte = 8;
         const char* bytes = data.data() + where;
         std::uint64_t value = 0;
         for (unsigned i = 0; i < size; ++i) {
-            value = value << 8U | static_cast<unsigned char>(bytes[big_endian ? i : size - 1 - i]);
+            value =
+                value << byte | static_cast<unsigned char>(bytes[big_endian ? i : size - 1 - i]);
         }
         return value;
     }
@@ -52,10 +53,10 @@ struct Bytes {
         if (!holds(where, 1)) {
             return {};
         }
-        const char* start = data.data() + where;
-        const auto* end = static_cast<const char*>(std::memchr(start, '\0', data.size() - where));
-        inside = end != nullptr;
-        return inside ? std::string(start, end) : std::string();
+        const auto start = static_cast<std::size_t>(where);
+        const std::size_t end = data.find('\0', start);
+        inside = end != std::string::npos;
+        return inside ? data.substr(start, end - start) : std::string();
     }
 };
 
@@ -65,11 +66,11 @@ namespace elf {
 constexpr unsigned ei_class = 4;  // e_ident[EI_CLASS]: 1, 32-bit; 2, 64-bit
 constexpr unsigned ei_data = 5;   // e_ident[EI_DATA]: 1, little-endian; 2, big-endian
 constexpr unsigned e_type = 16;
-constexpr unsigned e_phoff[] = {28, 32};
-constexpr unsigned e_phentsize[] = {42, 54};
-constexpr unsigned e_phnum[] = {44, 56};
-constexpr unsigned p_offset[] = {4, 8};
-constexpr unsigned p_filesz[] = {16, 32};
+constexpr std::array<unsigned, 2> e_phoff = {28, 32};
+constexpr std::array<unsigned, 2> e_phentsize = {42, 54};
+constexpr std::array<unsigned, 2> e_phnum = {44, 56};
+constexpr std::array<unsigned, 2> p_offset = {4, 8};
+constexpr std::array<unsigned, 2> p_filesz = {16, 32};
 constexpr unsigned et_dyn = 3;  // a shared object, as a PIE is
 constexpr unsigned pt_dynamic = 2;
 constexpr unsigned pt_interp = 3;
@@ -86,7 +87,8 @@ constexpr unsigned magic = 0;
 constexpr unsigned pe32_plus = 0x20b;  // else PE32
 constexpr unsigned dll_characteristics = 70;
 constexpr unsigned dynamic_base = 0x40;
-constexpr unsigned import_table[] = {104, 120};  // PE32, PE32+: the second data directory
+constexpr std::array<unsigned, 2> import_table = {104,
+                                                  120};  // PE32, PE32+: the second data directory
 constexpr unsigned section_header_size = 40;
 constexpr unsigned virtual_size = 8;
 constexpr unsigned virtual_address = 12;
@@ -116,7 +118,7 @@ void read_elf(Bytes& bytes, Executable& executable)
         bytes.inside = false;
         return;
     }
-    const unsigned wide = elf_class == 2 ? 1 : 0;
+    const std::size_t wide = elf_class == 2 ? 1 : 0;
     const unsigned word = wide != 0 ? 8 : 4;
     bytes.big_endian = order == 2;
     executable.format = "ELF";
@@ -140,7 +142,9 @@ void read_elf(Bytes& bytes, Executable& executable)
             return;
         }
         // Each entry is a tag and a value, a word each, until one tagged DT_NULL (0).
-        for (std::uint64_t entry = start; size - (entry - start) >= 2 * word; entry += 2 * word) {
+        const std::uint64_t entry_size = 2ULL * word;
+        for (std::uint64_t entry = start; size - (entry - start) >= entry_size;
+             entry += entry_size) {
             const std::uint64_t tag = bytes.number(entry, word);
             if (tag == 0) {
                 break;
@@ -163,7 +167,7 @@ void read_pe(Bytes& bytes, Executable& executable)
     executable.format = "PE";
     executable.position_independent =
         (bytes.number(optional + dll_characteristics, 2) & dynamic_base) != 0;
-    const unsigned plus = bytes.number(optional + magic, 2) == pe32_plus ? 1 : 0;
+    const std::size_t plus = bytes.number(optional + magic, 2) == pe32_plus ? 1 : 0;
     const std::uint64_t imports = bytes.number(optional + import_table[plus], 4);
 
     // Maps an address in the loaded image to where it is in the file, by the section holding it;
@@ -221,7 +225,7 @@ void read_mach_o(Bytes& bytes, Executable& executable)
 
 }  // namespace
 
-Executable read_executable_bytes(std::string data)
+Executable read_executable_bytes(const std::string& data)
 {
     Bytes bytes{data};
     Executable executable;
@@ -247,13 +251,14 @@ Executable read_executable_bytes(std::string data)
 
 Executable read_executable(const std::string& path)
 {
+    constexpr std::size_t chunk = 65536;
     std::string data;
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::array<char, 65536> buffer{};
+        std::array<char, chunk> buffer{};
         for (std::size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
             data.append(buffer.data(), got);
         }
         std::fclose(file);
     }
-    return read_executable_bytes(std::move(data));
+    return read_executable_bytes(data);
 }

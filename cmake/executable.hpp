@@ -15,4 +15,4 @@ struct Executable {
 // Reads the file at `path`, or the bytes of one. Every offset and size in them is taken as
 // untrusted: a file that is short, truncated, or points outside itself is unreadable.
 Executable read_executable(const std::string& path);
-Executable read_executable_bytes(std::string data);
+Executable read_executable_bytes(const std::string& data);

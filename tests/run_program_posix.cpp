@@ -98,43 +98,54 @@ bool has_ended(pid_t pid)
 
 enum class Read { to_its_end, held, past_the_deadline };
 
-// Reads `descriptor` to its end, when every writer has closed it, or until `deadline`. When `pid`
-// is given and has ended, what it wrote is already in the pipe: that is read without waiting, and
-// a pipe still open after it is held by something the program started.
+// Reads what `descriptor` holds now into `text`; false once it is at its end, every writer having
+// closed it.
+bool read_some(int descriptor, std::string& text)
+{
+    std::array<char, BUFSIZ> buffer{};
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer.data(), buffer.size());
+        if (got > 0) {
+            text.append(buffer.data(), static_cast<std::size_t>(got));
+            return true;
+        }
+        if (got == 0 || errno != EINTR) {
+            EXPECT_EQ(got, 0) << "read: " << std::strerror(errno);
+            return false;
+        }
+    }
+}
+
+// Reads `descriptor` to its end, or until `deadline`. When `pid` is given and has ended, what it
+// wrote is already in the pipe: that is read without waiting, and a pipe still open after it is
+// held by something the program started.
 Read read_until(int descriptor, Clock::time_point deadline, std::string& text, pid_t pid = 0)
 {
     // How often a read that waits looks whether the program has ended.
-    constexpr long long look = 20;
-    std::array<char, BUFSIZ> buffer{};
+    const long long longest = pid != 0 ? 20 : INT_MAX;
     bool ended = false;
     for (;;) {
         const long long left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const long long wait = ended ? 0 : std::clamp(left, 0LL, pid != 0 ? look : INT_MAX);
         pollfd ready{descriptor, POLLIN, 0};
-        const int polled = poll(&ready, 1, static_cast<int>(wait));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled != 0) {
-            const ssize_t got = polled > 0 ? read(descriptor, buffer.data(), buffer.size()) : -1;
-            if (got > 0) {
-                text.append(buffer.data(), static_cast<std::size_t>(got));
-                continue;
-            }
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            EXPECT_EQ(got, 0) << std::strerror(errno);
+        const int wait = ended ? 0 : static_cast<int>(std::clamp(left, 0LL, longest));
+        const int polled = poll(&ready, 1, wait);
+        if (polled > 0 && !read_some(descriptor, text)) {
             return Read::to_its_end;
         }
-        if (ended) {
+        if (polled < 0 && errno != EINTR) {
+            ADD_FAILURE() << "poll: " << std::strerror(errno);
+            return Read::to_its_end;
+        }
+        if (polled == 0 && ended) {
             return Read::held;
         }
-        if (left <= 0) {
+        if (polled == 0 && left <= 0) {
             return Read::past_the_deadline;
         }
-        ended = pid != 0 && has_ended(pid);
+        if (polled == 0) {
+            ended = pid != 0 && has_ended(pid);
+        }
     }
 }
 

@@ -50,7 +50,7 @@ configure_case(address_sanitizer
     STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
     WARNING "factorial has no static PIE, .* -fsanitize=address: its runtime needs the loader"
     WARNINGS 1
-    LOG "link_static_pie-Release\\.log" "ld returned 1 exit status"
+    LOG "link_static_pie-Release\\.log" "ld returned 1 exit status|linker command failed"
     PARTS Release packed_relocs gc_sections)
 
 # GNU ld 2.40 warns that it does not apply -z pack-relative-relocs on arm64.
@@ -113,9 +113,10 @@ configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
     WARNING "factorial has no static PIE, .* CMAKE_LINKER_TYPE \"GOLD\": gold cannot link"
   BUILD)
 
-# The user's own -static is named as the cause, not a sanitizer or a linker they did not use.
-configure_case(user_static
-  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static
+# The user's own -static is named as the cause, not a sanitizer or a linker they did not use. (g++
+# fails -static with -static-pie; clang++ makes the static PIE.)
+configure_case(user_static REQUIRES g++
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CXX_COMPILER=g++
     STATUS "factorial: static executable, not position-independent, section GC"
     WARNING "factorial has no static PIE, .* The settings hold -static: a static executable is \
 not position-independent\\."
