@@ -159,6 +159,7 @@ function(configure_case name)
             set(found_program "")
           endif()
         else()
+          unset(found_program)  # a variable already set is not searched for again
           find_program(found_program ${program} PATHS /usr/lib/wine NO_CACHE)
         endif()
         if(NOT found_program)
