@@ -30,7 +30,8 @@
 #   <line> and exits with 0; otherwise the build fails, and the program is removed, for
 #   settings that configure did not see (a parent's target_link_options, say) can still reach it.
 #
-# factorial_find_gtest(<result-var> <target-var> <about-var> [SOURCE <dir>] [LINK <option>...])
+# factorial_find_gtest(<result-var> <target-var> <about-var> [SOURCE <dir>] [LINK <option>...]
+#                      [RUNTIME <runtime-var>])
 #   Finds a GoogleTest for the tests, once it has shown that the tests' own code builds with these
 #   flags (they catch exceptions, which -fno-exceptions forbids), and sets <target-var> to the
 #   target to link them with. The first of these that serves:
@@ -39,11 +40,21 @@
 #   2. SOURCE, when given: a GoogleTest source tree, built here as the target factorial_gtest.
 #   3. An installed GoogleTest (find_package; GTest_DIR points at one), if a small GoogleTest
 #      program builds and runs against it in every configuration, with this compiler, its flags and
-#      its standard library, linked with the options after LINK.
+#      its standard library, linked with the options after LINK, and, with the MSVC ABI, the DLL
+#      or the static runtime library, whichever GoogleTest was built with; its DLLs, if it is a DLL
+#      build, beside it. <runtime-var> is then set to that runtime, for MSVC_RUNTIME_LIBRARY, and
+#      is empty otherwise.
 #   4. Debian's GoogleTest source, /usr/src/googletest (package googletest), built as in 2.
 #   Sets <result-var> to RUNS where the tests can be built and run, BUILDS where they can only be
 #   built (cross-compiling without an emulator) and NONE where they cannot be built, and
 #   <about-var> to where GoogleTest came from or why there is none.
+
+# Whether the compiler targets the MSVC ABI: MSVC, clang-cl, and clang with GNU-style options
+# targeting MSVC, for which MSVC is false.
+set(factorial_msvc_abi OFF)
+if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
+  set(factorial_msvc_abi ON)
+endif()
 
 function(factorial_mode var option)
   string(TOUPPER "${${option}}" value)
@@ -71,12 +82,12 @@ endfunction()
 # --- The checks ---------------------------------------------------------------------------------
 
 # _factorial_check(<name> <config> SOURCES <file>... [COMPILE <option>...] [LINK <option>...]
-#                  [LIBRARIES <library>...] [FLAGS <-D setting>...] [ARGS <arg>...]
-#                  [KEY <text>...])
+#                  [LIBRARIES <library>...] [FLAGS <-D setting>...] [DLLS <file>...]
+#                  [ARGS <arg>...] [KEY <text>...])
 # Builds the SOURCES as the program is built for <config> (its flags, standard, IPO, sysroot,
 # linker, and the current directory's compile options, definitions and link options), with the
 # options after COMPILE and LINK, the libraries after LIBRARIES and the -D settings after FLAGS,
-# and runs it with ARGS. Sets, in the caller:
+# and runs it with ARGS, the DLLS it needs copied beside it first. Sets, in the caller:
 #   <name>_STATUS  RUNS when it built and exited with 0; BUILDS when it built but nothing here can
 #                  run it (cross-compiling without an emulator); FAILED otherwise
 #   <name>_SAID    what it wrote on its "link: " line, when it ran
@@ -87,7 +98,8 @@ endfunction()
 # later configure with the same inputs skips it; anything less is checked again, in case its cause
 # has gone (a library installed since).
 function(_factorial_check name config)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;COMPILE;LINK;LIBRARIES;FLAGS;ARGS;KEY")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" ""
+    "SOURCES;COMPILE;LINK;LIBRARIES;FLAGS;DLLS;ARGS;KEY")
   string(TOUPPER "${config}" cfg)
   set(dir "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks")
   set(stem "${dir}/${name}")
@@ -143,7 +155,7 @@ function(_factorial_check name config)
     string(APPEND key "|${variable}=${${variable}}")
   endforeach()
   string(MD5 key "${key}${settings}|${flags}|${arg_COMPILE}|${arg_LINK}|${arg_LIBRARIES}|\
-${arg_ARGS}|${arg_KEY}")
+${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
   set(cached "FACTORIAL_CHECK_${name}_${cfg}")
   if("${${cached}}" STREQUAL key AND EXISTS "${file}")
     set(${name}_STATUS RUNS PARENT_SCOPE)
@@ -176,6 +188,9 @@ ${arg_ARGS}|${arg_KEY}")
       set(command ${CMAKE_CROSSCOMPILING_EMULATOR})
     endif()
     list(APPEND command "${file}" ${arg_ARGS})
+    if(arg_DLLS)
+      file(COPY ${arg_DLLS} DESTINATION "${dir}")
+    endif()
     # Long enough for an emulator's first start (Wine's takes seconds); a check that never ends
     # must not hold configure.
     execute_process(COMMAND ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 120
@@ -223,6 +238,40 @@ ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\",
   set(${name}_WHY "${why}" PARENT_SCOPE)
   set(${name}_LOG "${log}" PARENT_SCOPE)
   set(${name}_FILE "${file}" PARENT_SCOPE)
+endfunction()
+
+# _factorial_imported_dlls(<var> <target>...)
+# Sets <var> to the DLLs of the given imported targets and of the imported targets they link, in
+# every configuration they were installed for: a program linked with them finds them beside it.
+function(_factorial_imported_dlls var)
+  set(dlls "")
+  set(targets ${ARGN})
+  while(targets)
+    list(POP_FRONT targets target)
+    if(NOT TARGET ${target} OR NOT WIN32)
+      continue()
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    if(NOT imported)
+      continue()
+    endif()
+    get_target_property(configurations ${target} IMPORTED_CONFIGURATIONS)
+    foreach(suffix IN ITEMS "" ${configurations})
+      if(suffix)
+        set(suffix _${suffix})
+      endif()
+      get_target_property(location ${target} IMPORTED_LOCATION${suffix})
+      if(location MATCHES "[.][Dd][Ll][Ll]$")
+        list(APPEND dlls "${location}")
+      endif()
+    endforeach()
+    get_target_property(linked ${target} INTERFACE_LINK_LIBRARIES)
+    if(linked)
+      list(APPEND targets ${linked})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES dlls)
+  set(${var} "${dlls}" PARENT_SCOPE)
 endfunction()
 
 # _factorial_settings(<var> <config>)
@@ -305,6 +354,25 @@ macro(_factorial_link_check name config)
     FLAGS ${link_flags} ARGS ${link_inspected})
 endmacro()
 
+# _factorial_msvc_runtime_in_flags(<var>)
+# Sets <var> to the runtime library options in this build's compile flags (/MD, /MTd, ...), if
+# any: where policy CMP0091 was OLD when C++ was enabled, CMake puts them there, and
+# MSVC_RUNTIME_LIBRARY, which chooses the runtime otherwise, has no effect.
+function(_factorial_msvc_runtime_in_flags var)
+  set(flags "${CMAKE_CXX_FLAGS}")
+  factorial_configurations(configs)
+  foreach(entry IN LISTS configs)
+    string(REGEX REPLACE "^-$" "" config "${entry}")
+    string(TOUPPER "${config}" cfg)
+    string(APPEND flags " ${CMAKE_CXX_FLAGS_${cfg}}")
+  endforeach()
+  string(REGEX MATCHALL "(^| )[-/]M[DT]d?( |$)" found "${flags}")
+  list(TRANSFORM found STRIP)
+  list(REMOVE_DUPLICATES found)
+  string(JOIN " " found ${found})
+  set(${var} "${found}" PARENT_SCOPE)
+endfunction()
+
 # _factorial_cause(<var> <part> <config>)
 # Sets <var> to what keeps <part> from working: the settings of <config> that are known to, named
 # ("-static: a static executable is not position-independent"), or else what is known in general.
@@ -339,6 +407,7 @@ function(factorial_fast_link target)
 
   set(parts "")  # in the order they are added
   set(ordinary "")
+  set(runtime_in_flags "")
   set(fatal_warnings LINKER:--fatal-warnings)
   set(gold "(-fuse-ld=gold|CMAKE_LINKER_TYPE \"GOLD\")")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT MSVC)
@@ -364,12 +433,15 @@ relative relocations to pack"
     _factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
       WITHOUT "it is larger")
     set(parts static_pie packed_relocs gc_sections)
-  elseif(MSVC)
+  elseif(factorial_msvc_abi)
     set(fatal_warnings LINKER:/WX)
-    _factorial_part(static_runtime TITLE "static runtimes" INSPECTED
-      FLAGS "-DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded$<$<CONFIG:Debug>:Debug>"
-      WITHOUT "it needs the Visual C++ runtime DLLs installed to start")
-    set(parts static_runtime)
+    _factorial_msvc_runtime_in_flags(runtime_in_flags)
+    if(NOT runtime_in_flags)
+      _factorial_part(static_runtime TITLE "static runtimes" INSPECTED
+        FLAGS "-DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreaded$<$<CONFIG:Debug>:Debug>"
+        WITHOUT "it needs the Visual C++ runtime DLLs installed to start")
+      set(parts static_runtime)
+    endif()
   elseif(WIN32)
     _factorial_part(static_runtime TITLE "static runtimes" OPTIONS -static INSPECTED
       WITHOUT "it needs the toolchain's DLLs (libstdc++, libgcc, libwinpthread) on its path to \
@@ -381,6 +453,16 @@ start")
   # no check can run.
   set(check ON)
   if(mode STREQUAL "OFF")
+    set(check OFF)
+  elseif(runtime_in_flags)
+    set(why "the static CRT cannot be chosen: the compile flags choose the runtime library \
+(${runtime_in_flags}), as policy CMP0091 was OLD when the top-level project enabled C++ (its \
+cmake_minimum_required is below 3.15)")
+    if(required)
+      message(FATAL_ERROR "${option} is ${${option}}, but ${why}.")
+    endif()
+    message(WARNING "${target} has no static runtimes: ${why}. It is the ordinary executable, with \
+the runtime those flags choose.")
     set(check OFF)
   elseif(NOT parts)
     if(required)
@@ -480,7 +562,7 @@ ${part_${part}_WITHOUT}: ${why}.")
       message(STATUS "${label}: ${said}")
     endif()
   endforeach()
-  if(MSVC)
+  if(factorial_msvc_abi AND NOT runtime_in_flags)
     set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:\
 Debug>$<$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_\
 $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
@@ -499,7 +581,8 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
     set(runner ${CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
   # The inspector is compiled as <target> is, with the libraries it links so far (this project's
-  # warnings, say).
+  # warnings, say). With MinGW-w64 it links its runtimes statically, so that it starts with no
+  # toolchain DLL on the path (as under Wine).
   set(inspector "")
   if(check)
     add_executable(${target}_inspect EXCLUDE_FROM_ALL
@@ -507,6 +590,9 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.cpp")
     get_target_property(libraries ${target} LINK_LIBRARIES)
     target_link_libraries(${target}_inspect PRIVATE ${libraries})
+    if(WIN32 AND NOT factorial_msvc_abi)
+      target_link_options(${target}_inspect PRIVATE -static)
+    endif()
     set(inspector ${target}_inspect)
   endif()
   set(config_flags "")
@@ -577,7 +663,11 @@ ${tests_build_LOG})." PARENT_SCOPE)
 endmacro()
 
 function(factorial_find_gtest result_var target_var about_var)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE" "LINK")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE;RUNTIME" "LINK")
+  if(arg_RUNTIME)
+    set(${arg_RUNTIME} "" PARENT_SCOPE)
+  endif()
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   set(runs RUNS)
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(runs BUILDS)
@@ -601,12 +691,46 @@ function(factorial_find_gtest result_var target_var about_var)
     find_package(GTest QUIET)
     if(GTest_FOUND)
       set(where "${GTest_DIR}${GTEST_LIBRARY}")
+      # With the MSVC ABI, the tests must take the runtime library GoogleTest was built with: the
+      # DLL one (CMake's default, and vcpkg's) or the static one (GoogleTest's own default), in
+      # each configuration.
+      set(runtimes -)
+      if(factorial_msvc_abi)
+        set(runtimes "MultiThreaded$<$<CONFIG:Debug>:Debug>DLL" "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+      endif()
+      _factorial_imported_dlls(dlls GTest::gtest_main)
       set(status ${runs})
+      set(runtime "")
       foreach(entry IN LISTS configs)
         string(REGEX REPLACE "^-$" "" config "${entry}")
-        _factorial_check(gtest "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_check.cpp"
-          LINK ${arg_LINK} LIBRARIES GTest::gtest_main KEY "${where}")
-        if(gtest_STATUS STREQUAL "FAILED")
+        set(config_status FAILED)
+        foreach(candidate IN LISTS runtimes)
+          set(name gtest)
+          set(flags "")
+          if(candidate MATCHES "DLL$")
+            set(name gtest_dll_runtime)
+          elseif(NOT candidate STREQUAL "-")
+            set(name gtest_static_runtime)
+          endif()
+          if(NOT candidate STREQUAL "-")
+            set(flags "-DCMAKE_MSVC_RUNTIME_LIBRARY=${candidate}")
+          endif()
+          _factorial_check(${name} "${config}"
+            SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_check.cpp" LINK ${arg_LINK}
+            LIBRARIES GTest::gtest_main FLAGS ${flags} DLLS ${dlls} KEY "${where}")
+          set(gtest_WHY "${${name}_WHY}")
+          set(gtest_LOG "${${name}_LOG}")
+          if(NOT ${name}_STATUS STREQUAL "FAILED")
+            set(config_status ${${name}_STATUS})
+            if(multi_config AND NOT candidate STREQUAL "-")
+              string(APPEND runtime "$<$<CONFIG:${config}>:${candidate}>")
+            elseif(NOT candidate STREQUAL "-")
+              set(runtime "${candidate}")
+            endif()
+            break()
+          endif()
+        endforeach()
+        if(config_status STREQUAL "FAILED")
           set(status FAILED)
           break()
         endif()
@@ -615,6 +739,9 @@ function(factorial_find_gtest result_var target_var about_var)
         set(${result_var} ${status} PARENT_SCOPE)
         set(${target_var} GTest::gtest PARENT_SCOPE)
         set(${about_var} "GoogleTest from ${where}" PARENT_SCOPE)
+        if(arg_RUNTIME)
+          set(${arg_RUNTIME} "${runtime}" PARENT_SCOPE)
+        endif()
         return()
       endif()
       _factorial_tests_language()
@@ -628,9 +755,17 @@ linker and the program said is in ${gtest_LOG})")
     endif()
   endif()
   if(NOT source)
-    # Debian's libgtest-dev serves only the native compilers with libstdc++.
-    set(packages "Debian's googletest (GoogleTest's source, then built here with the tests)")
-    if(NOT CMAKE_CROSSCOMPILING AND NOT instead)
+    # What serves, by where the build runs. Debian's libgtest-dev serves only the native compilers
+    # with libstdc++.
+    set(packages "GoogleTest, built for this compiler")
+    if(CMAKE_HOST_WIN32)
+      set(packages "a GoogleTest built for this compiler and runtime (vcpkg's gtest, say, with \
+vcpkg's toolchain file)")
+    elseif(CMAKE_HOST_APPLE)
+      set(packages "Homebrew's googletest")
+    elseif(EXISTS /etc/debian_version AND (CMAKE_CROSSCOMPILING OR instead))
+      set(packages "Debian's googletest (GoogleTest's source, then built here with the tests)")
+    elseif(EXISTS /etc/debian_version)
       set(packages "Debian's libgtest-dev, or its googletest (GoogleTest's source, then built \
 here with the tests)")
     endif()

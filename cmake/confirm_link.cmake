@@ -25,7 +25,7 @@ if(INSPECTOR)
     string(REPLACE "\n" "; " missing "${missing}")
     string(REPLACE ";" ", " parts "${PARTS}")
     fail("lacks a part of the link configure chose (${parts}): ${missing} (as ${INSPECTOR} \
-read it)")
+read it, and exited with \"${status}\")")
   endif()
 endif()
 

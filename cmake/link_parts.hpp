@@ -3,11 +3,38 @@
 // choose. Both judge the same way, so that a part configure found works is a part the build finds.
 #pragma once
 
+#include <cctype>
 #include <string>
 
 #include "executable.hpp"
 #if defined(_WIN32)
 #include "system_dll.hpp"
+#endif
+
+// Whether `name` is a DLL of the Visual C++ runtime, which /MD links and /MT does not:
+// vcruntime140.dll, msvcp140.dll, concrt140.dll, vccorlib140.dll, ucrtbase.dll and their debug
+// builds. Visual Studio and its redistributable install them in System32, among the system's own.
+inline bool is_visual_cpp_runtime(const std::string& name)
+{
+    std::string lower;
+    for (const char c : name) {
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const char* prefix : {"vcruntime", "msvcp", "concrt", "vccorlib", "ucrtbase"}) {
+        if (lower.rfind(prefix, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#if defined(_WIN32)
+// Whether `name`, a DLL that the program at `program` imports, is one Windows itself provides: the
+// loader finds it in the Windows directory, and it is not the Visual C++ runtime's.
+inline bool is_system_library(const std::string& program, const std::string& name)
+{
+    return !is_visual_cpp_runtime(name) && found_in_windows_directory(program, name);
+}
 #endif
 
 // What `file` is ("static PIE, packed relative relocations"); `path` is where it is.

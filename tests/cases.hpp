@@ -162,11 +162,16 @@ inline void launch_for(const Case& test_case, Launch& launch)
         launch.environment = crowded_environment();
         break;
     case Environment::unknown_locale:
+#if defined(_MSVC_STL_VERSION)
+        GTEST_SKIP() << "Microsoft's STL takes std::locale(\"\") from the user's settings "
+                        "(GetUserDefaultLocaleName), never from LANG or LC_ALL";
+#else
         // A program that took its locale from the environment would fail here: std::locale("")
         // throws for a name the system does not know.
         launch.environment = own_environment();
         set_variables(*launch.environment, {"LANG=xx_XX.UTF-8", "LC_ALL=xx_XX.UTF-8"});
         break;
+#endif
     case Environment::grouping_locale:
         // Where the program links libstdc++ statically (the static PIE), std::locale("") takes
         // the locale's name but not its digit grouping, so this case cannot see a program that

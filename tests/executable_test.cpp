@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "executable.hpp"
+#include "link_parts.hpp"
 
 namespace {
 
@@ -58,6 +59,28 @@ std::string pe_with_imports_at(std::uint64_t imports)
                          {88, number(0x20b, 2)},
                          {88 + 70, number(0x40, 2)},
                          {88 + 120, number(imports, 4)}});
+}
+
+// A PE32+ with DYNAMIC_BASE and one section, at 0x1000 in the image and 0x200 in the file, which
+// holds its import table and the names of the DLLs it imports, KERNEL32.dll and VCRUNTIME140.dll.
+std::string pe_importing_the_visual_cpp_runtime()
+{
+    return file_of(0x400, {{0, "MZ"},
+                           {0x3c, number(64, 4)},
+                           {64, std::string("PE\0\0", 4)},
+                           {70, number(1, 2)},
+                           {84, number(240, 2)},
+                           {88, number(0x20b, 2)},
+                           {88 + 70, number(0x40, 2)},
+                           {88 + 120, number(0x1000, 4)},
+                           {328 + 8, number(0x200, 4)},
+                           {328 + 12, number(0x1000, 4)},
+                           {328 + 16, number(0x200, 4)},
+                           {328 + 20, number(0x200, 4)},
+                           {0x200 + 12, number(0x1100, 4)},
+                           {0x200 + 20 + 12, number(0x1110, 4)},
+                           {0x300, std::string("KERNEL32.dll", 13)},
+                           {0x310, std::string("VCRUNTIME140.dll", 17)}});
 }
 
 struct Sample {
@@ -129,5 +152,28 @@ TEST(Executable, IsReadOnlyWithinTheFile)
         EXPECT_EQ(executable.position_independent, sample.position_independent);
         EXPECT_EQ(executable.interpreter, sample.interpreter);
         EXPECT_EQ(executable.packed_relocations, sample.packed_relocations);
+    }
+}
+
+// A Windows program's static runtimes are judged by the DLLs it imports: the reader names them, and
+// those of the Visual C++ runtime are never the system's, though Visual Studio installs them in
+// System32.
+TEST(Executable, NamesTheDllsItImports)
+{
+    const Executable executable = read_executable_bytes(pe_importing_the_visual_cpp_runtime());
+    EXPECT_EQ(executable.format, "PE");
+    EXPECT_EQ(executable.imports, (std::vector<std::string>{"KERNEL32.dll", "VCRUNTIME140.dll"}));
+    EXPECT_FALSE(is_visual_cpp_runtime(executable.imports.at(0)));
+    EXPECT_TRUE(is_visual_cpp_runtime(executable.imports.at(1)));
+    for (const char* runtime : {"vcruntime140_1.dll", "MSVCP140D.dll", "concrt140.dll",
+                                "vccorlib140.dll", "ucrtbased.dll"}) {
+        EXPECT_TRUE(is_visual_cpp_runtime(runtime)) << runtime;
+    }
+    // The rest are judged by where the loader finds them: MinGW's C runtime is Windows' own
+    // msvcrt.dll, the Universal CRT's API sets are Windows' own, MinGW's libstdc++ is in no
+    // Windows directory.
+    for (const char* other :
+         {"msvcrt.dll", "api-ms-win-crt-runtime-l1-1-0.dll", "USER32.dll", "libstdc++-6.dll"}) {
+        EXPECT_FALSE(is_visual_cpp_runtime(other)) << other;
     }
 }

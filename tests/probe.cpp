@@ -11,6 +11,7 @@
 // program that did not take effect fails a test even when the program under test is right.
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <iostream>
 #include <iterator>
 #include <locale>
@@ -26,6 +27,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <cwchar>
 #else
 #include <csignal>
 #include <sys/stat.h>
@@ -54,17 +57,19 @@ std::string escaped(const std::string& text)
     return out;
 }
 
-// The locale a program that took the environment's would get, by its name. A statically linked
-// C++ library takes a locale's name but not its digit grouping, so the name is what shows in every
-// link that the locale the case set reached the program.
+// The locale a program that took the environment's would get, by its name, or "refused" where the
+// C++ library refuses it. The name is the C library's: a statically linked libstdc++ takes a
+// locale's name but not its digit grouping, and libc++ names it "".
 std::string own_locale()
 {
     try {
-        return std::locale("").name();
+        std::locale("");
     }
     catch (const std::exception&) {
         return "refused";
     }
+    const char* name = std::setlocale(LC_ALL, "");
+    return name != nullptr ? name : "refused";
 }
 
 #if defined(_WIN32)
@@ -72,11 +77,11 @@ std::string own_locale()
 std::size_t environment_size()
 {
     std::size_t count = 0;
-    char* const block = GetEnvironmentStringsA();
-    for (const char* entry = block; *entry != '\0'; entry += std::string(entry).size() + 1) {
+    wchar_t* const block = GetEnvironmentStringsW();
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
         ++count;
     }
-    FreeEnvironmentStringsA(block);
+    FreeEnvironmentStringsW(block);
     return count;
 }
 

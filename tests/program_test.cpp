@@ -7,10 +7,8 @@
 
 #include "cases.hpp"
 #include "executable.hpp"
+#include "link_parts.hpp"
 #include "run_program.hpp"
-#if defined(_WIN32)
-#include "system_dll.hpp"
-#endif
 
 namespace {
 
@@ -113,7 +111,7 @@ TEST(Program, HasTheLinkTheBuildChose)
                 << "every Windows program imports a system DLL";
             for (const std::string& library : executable.imports) {
                 EXPECT_TRUE(is_system_library(program(), library))
-                    << library << " is not a system DLL";
+                    << library << " is not a DLL that Windows provides";
             }
 #else
             ADD_FAILURE() << "static runtimes are a Windows program's part";

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -267,14 +269,22 @@ void set_own_sigpipe(bool /*ignored*/, bool /*blocked*/) {}
 
 std::string line_end() { return "\r\n"; }
 
+// In the ANSI code page, as CreateProcessA takes it. (GetEnvironmentStringsA is not declared where
+// UNICODE is defined.)
 std::vector<std::string> own_environment()
 {
     std::vector<std::string> entries;
-    char* const block = GetEnvironmentStringsA();
-    for (const char* entry = block; *entry != '\0'; entry += entries.back().size() + 1) {
-        entries.emplace_back(entry);
+    wchar_t* const block = GetEnvironmentStringsW();
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        const int length = static_cast<int>(std::wcslen(entry));
+        std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(
+                               CP_ACP, 0, entry, length, nullptr, 0, nullptr, nullptr)),
+                           '\0');
+        WideCharToMultiByte(CP_ACP, 0, entry, length, narrow.data(),
+                            static_cast<int>(narrow.size()), nullptr, nullptr);
+        entries.push_back(std::move(narrow));
     }
-    FreeEnvironmentStringsA(block);
+    FreeEnvironmentStringsW(block);
     return entries;
 }
 
