@@ -15,15 +15,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string path = argv[1];
-    const Executable file = read_executable(path);
-    std::cout << "link: " << describe_link(file, path) << "\n";
-    bool has_all = true;
-    for (int i = 2; i < argc; ++i) {
-        const std::string missing = lacks_part(file, path, argv[i]);
-        if (!missing.empty()) {
-            std::cerr << missing << "\n";
-            has_all = false;
-        }
-    }
+    const bool has_all = report_link(read_executable(path), path, argc, argv, 2);
     return std::cout.flush() && has_all ? 0 : 1;
 }

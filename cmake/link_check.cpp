@@ -74,14 +74,6 @@ int main(int argc, char** argv)
     std::cout << 479001600 << std::endl;
     std::string path;
     const Executable image = own_image(path);
-    std::cout << "link: " << describe_link(image, path) << "\n";
-    bool has_all = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string missing = lacks_part(image, path, argv[i]);
-        if (!missing.empty()) {
-            std::cerr << missing << "\n";
-            has_all = false;
-        }
-    }
+    const bool has_all = report_link(image, path, argc, argv, 1);
     return std::cout.flush() && has_all ? 0 : 1;
 }

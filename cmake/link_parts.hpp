@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cctype>
+#include <iostream>
 #include <string>
 
 #include "executable.hpp"
@@ -86,4 +87,21 @@ inline std::string lacks_part(const Executable& file, const std::string& path,
 #endif
     static_cast<void>(path);
     return "no such part here: " + part;
+}
+
+// Says what `file` is on a "link: " line of standard output, and each of the parts named in
+// argv[first] onwards that it lacks on standard error; true when it lacks none.
+inline bool report_link(const Executable& file, const std::string& path, int argc, char** argv,
+                        int first)
+{
+    std::cout << "link: " << describe_link(file, path) << "\n";
+    bool has_all = true;
+    for (int i = first; i < argc; ++i) {
+        const std::string missing = lacks_part(file, path, argv[i]);
+        if (!missing.empty()) {
+            std::cerr << missing << "\n";
+            has_all = false;
+        }
+    }
+    return has_all;
 }

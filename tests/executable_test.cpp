@@ -62,7 +62,8 @@ std::string pe_with_imports_at(std::uint64_t imports)
 }
 
 // A PE32+ with DYNAMIC_BASE and one section, at 0x1000 in the image and 0x200 in the file, which
-// holds its import table and the names of the DLLs it imports, KERNEL32.dll and VCRUNTIME140.dll.
+// holds its import table and the names of the DLLs it imports, KERNEL32.dll and VCRUNTIME140.dll,
+// each ended by the zeros that follow it.
 std::string pe_importing_the_visual_cpp_runtime()
 {
     return file_of(0x400, {{0, "MZ"},
@@ -79,8 +80,8 @@ std::string pe_importing_the_visual_cpp_runtime()
                            {328 + 20, number(0x200, 4)},
                            {0x200 + 12, number(0x1100, 4)},
                            {0x200 + 20 + 12, number(0x1110, 4)},
-                           {0x300, std::string("KERNEL32.dll", 13)},
-                           {0x310, std::string("VCRUNTIME140.dll", 17)}});
+                           {0x300, "KERNEL32.dll"},
+                           {0x310, "VCRUNTIME140.dll"}});
 }
 
 struct Sample {

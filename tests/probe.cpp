@@ -20,13 +20,7 @@
 #include <thread>
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "system_dll.hpp"  // windows.h, as Windows code includes it
 
 #include <cwchar>
 #else
