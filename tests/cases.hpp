@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform.hpp"
 #include "run_program.hpp"
 
 // The directory that holds the tests, as they were started.
@@ -60,36 +61,34 @@ inline std::string report() { return "The factorial of 12 == 479001600" + line_e
 
 enum class Environment { own, empty, crowded, grouping_locale, unknown_locale };
 
-// One way to start the program, as plain data: each field defaults to the ordinary run, and each
-// `with` sets one, so that any set-up can be put together from them.
+// One way to start the program, as plain data: how it is launched, and the environment it is
+// given. Each field defaults to the ordinary run, and each setter, named for what it sets, sets
+// one, so that any set-up can be put together from them.
 struct Case {
     const char* name = "";
-    Stdout out = Stdout::pipe;
-    Sigpipe sigpipe = Sigpipe::default_action;
-    std::vector<std::string> args{};
-    std::string input{};
-    Environment environment = Environment::own;
+    Launch launch{};
+    Environment environment = Environment::own;  // made into launch.environment as it starts
 
-    [[nodiscard]] Case with(Stdout where, Sigpipe how = Sigpipe::default_action) const
+    [[nodiscard]] Case writing_to(Stdout where, Sigpipe how = Sigpipe::default_action) const
     {
         Case changed = *this;
-        changed.out = where;
-        changed.sigpipe = how;
+        changed.launch.out = where;
+        changed.launch.sigpipe = how;
         return changed;
     }
-    [[nodiscard]] Case with(std::vector<std::string> arguments) const
+    [[nodiscard]] Case with_arguments(std::vector<std::string> arguments) const
     {
         Case changed = *this;
-        changed.args = std::move(arguments);
+        changed.launch.args = std::move(arguments);
         return changed;
     }
-    [[nodiscard]] Case with(std::string standard_input) const
+    [[nodiscard]] Case with_input(std::string standard_input) const
     {
         Case changed = *this;
-        changed.input = std::move(standard_input);
+        changed.launch.input = std::move(standard_input);
         return changed;
     }
-    [[nodiscard]] Case with(Environment kind) const
+    [[nodiscard]] Case in(Environment kind) const
     {
         Case changed = *this;
         changed.environment = kind;
@@ -106,13 +105,13 @@ inline std::vector<Case> writing_cases()
 {
     return {
         Case{"on_a_pipe"},
-        Case{"on_a_file"}.with(Stdout::file),
-        Case{"with_arguments"}.with(std::vector<std::string>{"5", "0", "-1", "-n", "13", "--help"}),
-        Case{"with_input"}.with(std::string("5\n0\n-1\n")),
-        Case{"with_no_environment"}.with(Environment::empty),
-        Case{"with_a_crowded_environment"}.with(Environment::crowded),
-        Case{"in_a_locale_that_groups_digits"}.with(Environment::grouping_locale),
-        Case{"in_a_locale_that_does_not_exist"}.with(Environment::unknown_locale),
+        Case{"on_a_file"}.writing_to(Stdout::file),
+        Case{"with_arguments"}.with_arguments({"5", "0", "-1", "-n", "13", "--help"}),
+        Case{"with_input"}.with_input("5\n0\n-1\n"),
+        Case{"with_no_environment"}.in(Environment::empty),
+        Case{"with_a_crowded_environment"}.in(Environment::crowded),
+        Case{"in_a_locale_that_groups_digits"}.in(Environment::grouping_locale),
+        Case{"in_a_locale_that_does_not_exist"}.in(Environment::unknown_locale),
     };
 }
 
@@ -120,16 +119,16 @@ inline std::vector<Case> writing_cases()
 inline std::vector<Case> failing_cases()
 {
     return {
-        Case{"on_a_full_disk"}.with(Stdout::full_disk),
-        Case{"with_standard_output_closed"}.with(Stdout::closed),
-        Case{"on_a_pipe_with_no_reader_and_sigpipe_ignored"}.with(Stdout::gone_reader,
-                                                                  Sigpipe::ignored),
-        Case{"on_a_pipe_with_no_reader_and_sigpipe_blocked"}.with(Stdout::gone_reader,
-                                                                  Sigpipe::blocked),
+        Case{"on_a_full_disk"}.writing_to(Stdout::full_disk),
+        Case{"with_standard_output_closed"}.writing_to(Stdout::closed),
+        Case{"on_a_pipe_with_no_reader_and_sigpipe_ignored"}.writing_to(Stdout::gone_reader,
+                                                                        Sigpipe::ignored),
+        Case{"on_a_pipe_with_no_reader_and_sigpipe_blocked"}.writing_to(Stdout::gone_reader,
+                                                                        Sigpipe::blocked),
     };
 }
 
-inline Case no_reader() { return Case{"on_a_pipe_with_no_reader"}.with(Stdout::gone_reader); }
+inline Case no_reader() { return Case{"on_a_pipe_with_no_reader"}.writing_to(Stdout::gone_reader); }
 
 // Names a program could take its number from, and enough others to crowd the environment.
 inline std::vector<std::string> crowded_environment()
@@ -148,10 +147,7 @@ inline std::vector<std::string> crowded_environment()
 // done here.
 inline void launch_for(const Case& test_case, Launch& launch)
 {
-    launch.out = test_case.out;
-    launch.sigpipe = test_case.sigpipe;
-    launch.args = test_case.args;
-    launch.input = test_case.input;
+    launch = test_case.launch;
     switch (test_case.environment) {
     case Environment::own:
         break;

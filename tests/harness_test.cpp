@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cases.hpp"
+#include "platform.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -19,11 +20,11 @@ std::map<std::string, std::string> expected_report(const Case& test_case, const 
 {
     std::map<std::string, std::string> lines;
     std::string arguments;
-    for (const std::string& arg : test_case.args) {
+    for (const std::string& arg : test_case.launch.args) {
         arguments += " [" + arg + "]";
     }
     lines["arguments"] = arguments;
-    std::string input = test_case.input;
+    std::string input = test_case.launch.input;
     for (std::size_t end = input.find('\n'); end != std::string::npos;
          end = input.find('\n', end)) {
         input.replace(end, 1, "\\n");
@@ -46,11 +47,12 @@ std::map<std::string, std::string> expected_report(const Case& test_case, const 
                                                  {Stdout::full_disk, " device"},
                                                  {Stdout::closed, " closed"},
                                                  {Stdout::gone_reader, " pipe"}};
-    lines["stdout"] = kinds.at(test_case.out);
+    lines["stdout"] = kinds.at(test_case.launch.out);
     if (sigpipe_signal() != 0) {
-        lines["sigpipe"] = test_case.sigpipe == Sigpipe::ignored   ? " ignored, unblocked"
-                           : test_case.sigpipe == Sigpipe::blocked ? " default, blocked"
-                                                                   : " default, unblocked";
+        const Sigpipe sigpipe = test_case.launch.sigpipe;
+        lines["sigpipe"] = sigpipe == Sigpipe::ignored   ? " ignored, unblocked"
+                           : sigpipe == Sigpipe::blocked ? " default, blocked"
+                                                         : " default, unblocked";
     }
     return lines;
 }
@@ -86,7 +88,7 @@ class StartsTheProbe : public testing::TestWithParam<Case> {
   protected:
     void SetUp() override
     {
-        const Sigpipe asked = GetParam().sigpipe;
+        const Sigpipe asked = GetParam().launch.sigpipe;
         ASSERT_NO_FATAL_FAILURE(
             set_own_sigpipe(asked != Sigpipe::ignored, asked != Sigpipe::blocked));
         start(probe(), GetParam(), launch, outcome);
@@ -121,13 +123,13 @@ TEST_P(StartsTheProbe, AsTheCaseSays)
             << "the probe had " << size << " environment entries, this process "
             << own_environment().size();
     }
-    const Stdout out = GetParam().out;
+    const Stdout out = GetParam().launch.out;
     if (out == Stdout::pipe || out == Stdout::file) {
         EXPECT_EQ(outcome.out, "probe\n");
         EXPECT_TRUE(outcome.exited && outcome.code == 0)
             << "exited: " << outcome.exited << ", code " << outcome.code;
     }
-    else if (out == Stdout::gone_reader && GetParam().sigpipe == Sigpipe::default_action &&
+    else if (out == Stdout::gone_reader && GetParam().launch.sigpipe == Sigpipe::default_action &&
              sigpipe_signal() != 0) {
         EXPECT_FALSE(outcome.exited) << "exited with " << outcome.code;
         EXPECT_EQ(outcome.signal, sigpipe_signal());

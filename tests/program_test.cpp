@@ -8,6 +8,7 @@
 #include "cases.hpp"
 #include "executable.hpp"
 #include "link_parts.hpp"
+#include "platform.hpp"
 #include "run_program.hpp"
 
 namespace {

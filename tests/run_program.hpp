@@ -1,11 +1,10 @@
 // Starting a program as a case asks and collecting what it did: one implementation per platform
-// family (run_program_posix.cpp, run_program_windows.cpp).
+// family (run_program_posix.cpp, run_program_windows.cpp), which also implements platform.hpp.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Where the program's standard output goes. A gone reader is a pipe whose read end is closed.
@@ -44,39 +43,3 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
 
 // Why `launch` cannot be made on this platform, or null when it can.
 const char* cannot_launch(const Launch& launch);
-
-// The signal that ends a program writing to a pipe with no reader; 0 where there is none.
-int sigpipe_signal();
-
-// Sets this process's own SIGPIPE, where there is one, so that a test can show that a case's
-// set-up does not rest on what this process happens to have.
-void set_own_sigpipe(bool ignored, bool blocked);
-
-// How a line written in text mode ends on this platform.
-std::string line_end();
-
-// This process's environment, as NAME=value entries.
-std::vector<std::string> own_environment();
-
-// Sets each NAME=value of `entries` in `environment`, in place of any NAME= there already: with
-// two, a program's getenv would find the first, and some emulators keep only one.
-inline void set_variables(std::vector<std::string>& environment,
-                          const std::vector<std::string>& entries)
-{
-    for (const std::string& entry : entries) {
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        std::vector<std::string> kept;
-        for (std::string& old : environment) {
-            if (old.compare(0, name.size(), name) != 0) {
-                kept.push_back(std::move(old));
-            }
-        }
-        kept.push_back(entry);
-        environment = std::move(kept);
-    }
-}
-
-// Adds to `environment` what makes a program's locale one that groups digits (1,000), using or
-// making such a locale in `directory`, or returns why it cannot be done here.
-const char* add_grouping_locale(std::vector<std::string>& environment,
-                                const std::string& directory);

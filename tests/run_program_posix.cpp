@@ -1,5 +1,7 @@
 #include "run_program.hpp"
 
+#include "platform.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>

@@ -1,5 +1,7 @@
 #include "run_program.hpp"
 
+#include "platform.hpp"
+
 #include "system_dll.hpp"  // windows.h, as Windows code includes it
 
 #include <algorithm>
