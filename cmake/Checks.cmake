@@ -5,6 +5,8 @@
 # linker and each program said goes to a file of each check's own,
 # CMakeFiles/factorial-checks/<check>-<config>.log, which every message about a failed check names.
 #
+# Sets factorial_msvc_abi to whether the compiler targets the MSVC ABI.
+#
 # factorial_mode(<var> <option>)
 #   Sets <var> to AUTO, ON or OFF, as the cache option <option> says (any of CMake's true or false
 #   constants stands for ON or OFF); any other value stops configure.
@@ -22,7 +24,11 @@
 #   keeps address randomisation, with packed relative relocations and section garbage collection
 #   (without it, an ordinary PIE); on Windows, the static runtimes, so that the program starts with
 #   no DLL but the system's; elsewhere (macOS has no static executables) there is none, and no
-#   warning. The chosen parts are left in <target>'s property FACTORIAL_LINK_PARTS_<CONFIG>, and
+#   warning. A part counts only if the check program, linked with it and with linker warnings
+#   fatal, starts and finds the part in itself. For each configuration the search checks the whole
+#   fast link; where that fails, each part in turn, on top of those that passed; and, where none
+#   passed, the ordinary link, whose failure is no part's fault and stops configure. The chosen
+#   parts are left in <target>'s property FACTORIAL_LINK_PARTS_<CONFIG>, and
 #   one STATUS line per configuration says what the program will be, as the check program found
 #   itself. Once <target> is linked, <target>_confirm (built by all, and a dependency of whatever
 #   needs the program confirmed) checks that its file has those parts, as <target>_inspect reads
@@ -30,14 +36,15 @@
 #   <line> and exits with 0; otherwise the build fails, and the program is removed, for
 #   settings that configure did not see (a parent's target_link_options, say) can still reach it.
 #
-# factorial_find_gtest(<result-var> <target-var> <about-var> [SOURCE <dir>] [LINK <option>...]
-#                      [RUNTIME <runtime-var>])
+# factorial_find_gtest(<result-var> <target-var> <about-var> SOURCE_OPTION <option>
+#                      [LINK <option>...] [RUNTIME <runtime-var>])
 #   Finds a GoogleTest for the tests, once it has shown that the tests' own code builds with these
 #   flags (they catch exceptions, which -fno-exceptions forbids), and sets <target-var> to the
 #   target to link them with. The first of these that serves:
 #   1. GoogleTest targets this build already has (a parent project's): GTest::gtest and
 #      GTest::gtest_main, or gtest and gtest_main, as they are.
-#   2. SOURCE, when given: a GoogleTest source tree, built here as the target factorial_gtest.
+#   2. The GoogleTest source tree that the cache option <option> names, when it names one, built
+#      here as the target factorial_gtest.
 #   3. An installed GoogleTest (find_package; GTest_DIR points at one), if a small GoogleTest
 #      program builds and runs against it in every configuration, with this compiler, its flags and
 #      its standard library, linked with the options after LINK, and, with the MSVC ABI, the DLL
@@ -621,17 +628,18 @@ endfunction()
 
 # --- GoogleTest ---------------------------------------------------------------------------------
 
-# _factorial_build_gtest(<dir>)
-# Builds GoogleTest from the source tree <dir> (its root, or its googletest directory) as the
+# _factorial_build_gtest(<dir> <option>)
+# Builds GoogleTest from the source tree <dir> (its root, or its googletest directory), which the
+# cache option <option> may name, as the
 # target factorial_gtest, a name no parent project would use, from gtest-all.cc as GoogleTest
 # documents for builds of its users' own. It is not this project's code: it gets none of this
 # project's warnings, no warnings as errors and no clang-tidy.
-function(_factorial_build_gtest dir)
+function(_factorial_build_gtest dir option)
   if(EXISTS "${dir}/googletest/src/gtest-all.cc")
     set(dir "${dir}/googletest")
   endif()
   if(NOT EXISTS "${dir}/src/gtest-all.cc")
-    message(FATAL_ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"${dir}\", which holds no \
+    message(FATAL_ERROR "${option} is \"${dir}\", which holds no \
 googletest/src/gtest-all.cc: point it at a GoogleTest source tree.")
   endif()
   find_package(Threads REQUIRED)
@@ -663,7 +671,7 @@ ${tests_build_LOG})." PARENT_SCOPE)
 endmacro()
 
 function(factorial_find_gtest result_var target_var about_var)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE;RUNTIME" "LINK")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE_OPTION;RUNTIME" "LINK")
   if(arg_RUNTIME)
     set(${arg_RUNTIME} "" PARENT_SCOPE)
   endif()
@@ -684,7 +692,7 @@ function(factorial_find_gtest result_var target_var about_var)
     endif()
   endforeach()
 
-  set(source "${arg_SOURCE}")
+  set(source "${${arg_SOURCE_OPTION}}")
   set(installed "no GoogleTest for this toolchain was found")
   set(instead "")
   if(NOT source)
@@ -770,12 +778,12 @@ vcpkg's toolchain file)")
 here with the tests)")
     endif()
     set(${result_var} NONE PARENT_SCOPE)
-    set(${about_var} "${installed}. Install ${packages}, or set FACTORIAL_GOOGLETEST_SOURCE to \
+    set(${about_var} "${installed}. Install ${packages}, or set ${arg_SOURCE_OPTION} to \
 a GoogleTest source tree, or GTest_DIR to a GoogleTest built for this toolchain." PARENT_SCOPE)
     return()
   endif()
   _factorial_tests_language()
-  _factorial_build_gtest("${source}")
+  _factorial_build_gtest("${source}" ${arg_SOURCE_OPTION})
   set(${result_var} ${runs} PARENT_SCOPE)
   set(${target_var} factorial_gtest PARENT_SCOPE)
   set(${about_var} "GoogleTest built from ${source}${instead}" PARENT_SCOPE)
