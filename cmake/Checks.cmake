@@ -30,11 +30,12 @@
 #   passed, the ordinary link, whose failure is no part's fault and stops configure. The chosen
 #   parts are left in <target>'s property FACTORIAL_LINK_PARTS_<CONFIG>, and
 #   one STATUS line per configuration says what the program will be, as the check program found
-#   itself. Once <target> is linked, <target>_confirm (built by all, and a dependency of whatever
-#   needs the program confirmed) checks that its file has those parts, as <target>_inspect reads
-#   them (with the tests' reader of executables), and, where the build can run it, that it prints
-#   <line> and exits with 0; otherwise the build fails, and the program is removed, for
-#   settings that configure did not see (a parent's target_link_options, say) can still reach it.
+#   itself. Each build of <target> then checks that its file has those parts that a file shows
+#   (section GC leaves no mark), as <target>_inspect reads them with the tests' reader of
+#   executables, and, where the build can run it, that it prints <line> and exits with 0. Where it
+#   does not, the build fails, the program is removed, and so are the checks' programs, so that
+#   a re-configure checks the link again: settings that configure did not see (a parent's
+#   target_link_options, say) can still reach the link.
 #
 # factorial_find_gtest(<result-var> <target-var> <about-var> SOURCE_OPTION <option>
 #                      [LINK <option>...] [RUNTIME <runtime-var>])
@@ -100,10 +101,9 @@ endfunction()
 #   <name>_SAID    what it wrote on its "link: " line, when it ran
 #   <name>_WHY     what failed, as a phrase: "does not build", "builds, but exits with 1: ..."
 #   <name>_LOG     the file holding what the compiler, the linker and the program said
-#   <name>_FILE    the program it built
-# A run is cached with everything it was checked with (KEY adds what else it depends on), so a
-# later configure with the same inputs skips it; anything less is checked again, in case its cause
-# has gone (a library installed since).
+# A run is cached with everything it was checked with (KEY adds what else it depends on), while
+# its program is kept, so that a later configure with the same inputs skips it; anything less is
+# checked again, in case its cause has gone (a library installed since).
 function(_factorial_check name config)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" ""
     "SOURCES;COMPILE;LINK;LIBRARIES;FLAGS;DLLS;ARGS;KEY")
@@ -131,19 +131,27 @@ function(_factorial_check name config)
   if(multi_config)
     list(APPEND flags "-DCMAKE_CONFIGURATION_TYPES=${config}")
   endif()
+  if(NOT CMAKE_CXX_STANDARD_LIBRARIES STREQUAL "")
+    list(APPEND flags "-DCMAKE_CXX_STANDARD_LIBRARIES=${CMAKE_CXX_STANDARD_LIBRARIES}")
+  endif()
   separate_arguments(config_link NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
   # The directory's own settings, which a parent's add_compile_options and add_link_options make,
-  # reach the check through a target of its own, so that their generator expressions are evaluated
-  # in the check's build as in the program's.
-  if(NOT TARGET _factorial_directory_settings)
-    add_library(_factorial_directory_settings INTERFACE IMPORTED)
-  endif()
+  # reach the check through a target of their own, and the check's own options through another
+  # after it, so that they come in the order the program has them (the directory's first), and
+  # their generator expressions are evaluated in the check's build as in the program's.
   set(settings "")
+  foreach(holder IN ITEMS _factorial_directory_settings _factorial_check_options)
+    if(NOT TARGET ${holder})
+      add_library(${holder} INTERFACE IMPORTED)
+    endif()
+  endforeach()
   foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS)
     get_directory_property(value ${property})
     set_property(TARGET _factorial_directory_settings PROPERTY INTERFACE_${property} "${value}")
     string(APPEND settings "|${property}=${value}")
   endforeach()
+  set_target_properties(_factorial_check_options PROPERTIES
+    INTERFACE_COMPILE_OPTIONS "${arg_COMPILE}" INTERFACE_LINK_OPTIONS "${arg_LINK}")
 
   set(key "")
   foreach(source IN LISTS arg_SOURCES ITEMS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.hpp"
@@ -167,7 +175,6 @@ ${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
   if("${${cached}}" STREQUAL key AND EXISTS "${file}")
     set(${name}_STATUS RUNS PARENT_SCOPE)
     set(${name}_SAID "${${cached}_SAID}" PARENT_SCOPE)
-    set(${name}_FILE "${file}" PARENT_SCOPE)
     return()
   endif()
 
@@ -177,9 +184,8 @@ ${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
   # try_compile keeps its result in the cache, under a name of this project's own, which is read
   # and dropped at once.
   try_compile(FACTORIAL_CHECK_BUILT "${dir}/build" SOURCES ${arg_SOURCES}
-    CMAKE_FLAGS ${flags} COMPILE_DEFINITIONS ${arg_COMPILE}
-    LINK_OPTIONS ${config_link} ${arg_LINK}
-    LINK_LIBRARIES _factorial_directory_settings ${arg_LIBRARIES}
+    CMAKE_FLAGS ${flags} LINK_OPTIONS ${config_link}
+    LINK_LIBRARIES _factorial_directory_settings _factorial_check_options ${arg_LIBRARIES}
     OUTPUT_VARIABLE build_output COPY_FILE "${file}")
   set(built "${FACTORIAL_CHECK_BUILT}")
   unset(FACTORIAL_CHECK_BUILT CACHE)
@@ -214,6 +220,19 @@ ${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
   set(why "")
   if(NOT built)
     set(why "does not build")
+    # The first line that says why, as the compiler or the linker says it (not the driver's
+    # summary of it), or else the first warning, as the check makes the linker's fatal.
+    foreach(words IN ITEMS "error:|cannot find|can not be used|undefined reference|unknown option|\
+unrecognized option" "warning:")
+      string(REGEX MATCHALL "[^\n]*(${words})[^\n]*" lines "${build_output}")
+      list(FILTER lines EXCLUDE REGEX "collect2: error|linker command failed")
+      if(lines)
+        list(GET lines 0 first)
+        string(STRIP "${first}" first)
+        string(APPEND why " (${first})")
+        break()
+      endif()
+    endforeach()
   elseif(status STREQUAL "FAILED")
     string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*)" "" complaint "${ran}")
     string(STRIP "${complaint}" complaint)
@@ -244,7 +263,6 @@ ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\",
   set(${name}_SAID "${said}" PARENT_SCOPE)
   set(${name}_WHY "${why}" PARENT_SCOPE)
   set(${name}_LOG "${log}" PARENT_SCOPE)
-  set(${name}_FILE "${file}" PARENT_SCOPE)
 endfunction()
 
 # _factorial_imported_dlls(<var> <target>...)
@@ -296,6 +314,18 @@ function(_factorial_settings var config)
   endforeach()
   foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS)
     get_directory_property(value ${property})
+    # Of $<$<CONFIG:...>:...>, what this configuration takes.
+    while(value MATCHES "[$]<[$]<CONFIG:([^>]*)>:([^$>]*)>")
+      set(whole "${CMAKE_MATCH_0}")
+      set(taken "")
+      string(TOUPPER "${CMAKE_MATCH_1}" names)
+      string(REPLACE "," ";" names "${names}")
+      if(cfg IN_LIST names)
+        set(taken "${CMAKE_MATCH_2}")
+      endif()
+      string(REPLACE "${whole}" "${taken}" value "${value}")
+    endwhile()
+    list(REMOVE_ITEM value "")
     if(NOT value STREQUAL "")
       string(REPLACE "_" " " words "${property}")
       string(TOLOWER "${words}" words)
@@ -313,21 +343,22 @@ endfunction()
 # --- The fast link ------------------------------------------------------------------------------
 
 # _factorial_part(<name> TITLE <title> [OPTIONS <option>...] [FLAGS <-D setting>...] [INSPECTED]
-#                 [REPLACES_ORDINARY] WITHOUT <phrase> [KNOWN_CAUSES <phrase>]
-#                 [CAUSES <regex> <phrase> [<regex> <phrase>]...])
+#                 [REPLACES_ORDINARY] WITHOUT <phrase> [WITHOUT_WHEN <regex>]
+#                 [KNOWN_CAUSES <phrase>] [CAUSES <regex> <phrase> [<regex> <phrase>]...])
 # Declares a part of the fast link, with its fields as variables part_<name>_<FIELD> in the caller:
 #   TITLE   what configure calls it ("static PIE")
 #   OPTIONS the link options that add it, to the check program and the target alike
 #   FLAGS   -D settings that add it to the check program (the target gets it from the caller)
 #   INSPECTED  the check program can find it in a file (section GC leaves no mark)
 #   REPLACES_ORDINARY  it stands in for the ordinary link's options
-#   WITHOUT what the program is without it ("it is larger")
+#   WITHOUT what the program is without it ("it is larger"), where what it is matches
+#           WITHOUT_WHEN ("dynamically linked": a static executable needs no loader either)
 #   CAUSES  what keeps it from working, each as a pattern of the settings that name it, with the
 #           name to quote in its first group, and what it does; KNOWN_CAUSES says what is known
 #           where the settings name none of them
 macro(_factorial_part name)
-  cmake_parse_arguments(part_${name} "INSPECTED;REPLACES_ORDINARY" "TITLE;WITHOUT;KNOWN_CAUSES"
-    "OPTIONS;FLAGS;CAUSES" ${ARGN})
+  cmake_parse_arguments(part_${name} "INSPECTED;REPLACES_ORDINARY"
+    "TITLE;WITHOUT;WITHOUT_WHEN;KNOWN_CAUSES" "OPTIONS;FLAGS;CAUSES" ${ARGN})
 endmacro()
 
 # _factorial_part_options(<part>...)
@@ -421,19 +452,28 @@ function(factorial_fast_link target)
     # A PIE however it is linked, for address randomisation.
     target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
     set(ordinary -pie)
+    # Clang's UndefinedBehaviorSanitizer crashes a static PIE; GCC's does not.
+    set(sanitizers "address|thread|memory|leak")
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      string(APPEND sanitizers "|undefined")
+    endif()
     _factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie INSPECTED REPLACES_ORDINARY
       WITHOUT "it needs the loader, which makes its start several times slower"
+      WITHOUT_WHEN "dynamically linked"
       KNOWN_CAUSES "AddressSanitizer, ThreadSanitizer and gold are known causes."
       CAUSES "[ \"](-static)[ \"]" "a static executable is not position-independent"
-        "(-fsanitize=[^ \"]*(address|thread|memory|leak)[^ \"]*)" "its runtime needs the loader"
+        "(-fsanitize=[^ \"]*(${sanitizers})[^ \"]*)" "its runtime needs the loader"
         "${gold}" "gold cannot link a static PIE"
+        "[ \"](-static-libstdc[+][+])[ \"]" "g++ 12's static PIE crashes at start with it"
         "[ \"](-no-pie)[ \"]" "it asks for an executable that is not position-independent")
     _factorial_part(packed_relocs TITLE "packed relative relocations"
       OPTIONS LINKER:-z,pack-relative-relocs INSPECTED WITHOUT "its start is slower"
+      WITHOUT_WHEN "PIE"
       KNOWN_CAUSES "gold, GNU ld before 2.38, lld before 15 and GNU ld 2.40 on arm64 do not \
 apply -z pack-relative-relocs, and glibc before 2.36 cannot apply them at start."
-      CAUSES "[ \"](-static)[ \"]" "an executable that is not position-independent has no \
-relative relocations to pack"
+      CAUSES "[ \"](-static|-no-pie)[ \"]" "an executable that is not position-independent has \
+no relative relocations to pack"
+        "(-z,nopack-relative-relocs)" "it turns them off"
         "${gold}" "gold does not apply -z pack-relative-relocs"
         "(-fuse-ld=lld|CMAKE_LINKER_TYPE \"LLD\")"
         "lld before 15 does not apply -z pack-relative-relocs")
@@ -528,7 +568,8 @@ ordinary executable.")
             message(FATAL_ERROR "A C++ program that writes to std::cout, compiled and linked as \
 ${target} is with this compiler (${CMAKE_CXX_COMPILER}) and these settings (${settings}), \
 ${link_ordinary_WHY}. What the compiler, the linker and the program said is in \
-${link_ordinary_LOG}")
+${link_ordinary_LOG}. Where ${target} itself builds with them, -D${option}=OFF builds it \
+unchecked.")
           endif()
           set(said "${link_ordinary_SAID}")
         endif()
@@ -542,8 +583,11 @@ the compiler, the linker and the program said is in ${link_${part}_LOG}")
 ${part_${part}_TITLE}: ${why}. -D${option}=AUTO builds without it.")
             set(failed ON)
           else()
-            message(WARNING "${label} has no ${part_${part}_TITLE}, so \
-${part_${part}_WITHOUT}: ${why}.")
+            set(without "")
+            if(said MATCHES "${part_${part}_WITHOUT_WHEN}")
+              set(without ", so ${part_${part}_WITHOUT}")
+            endif()
+            message(WARNING "${label} has no ${part_${part}_TITLE}${without}: ${why}.")
           endif()
         endforeach()
       endif()
@@ -576,20 +620,18 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
   endif()
 
   # The program each build makes must be what configure said, whatever reached its link since:
-  # <target>_confirm, which every build of all builds, checks it once it is linked. It is a target
-  # of its own so that the inspector builds beside the program rather than before it.
+  # each build of it checks the file it made, whatever asked for it (a parent's own target, say,
+  # where this directory is excluded from all). The inspector is built first, for that.
   set(runner "")
   if(CMAKE_CROSSCOMPILING)
     if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-      add_custom_target(${target}_confirm ALL
-        COMMENT "Nothing here can run ${target}, to confirm its link")
       return()
     endif()
     set(runner ${CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
   # The inspector is compiled as <target> is, with the libraries it links so far (this project's
-  # warnings, say). With MinGW-w64 it links its runtimes statically, so that it starts with no
-  # toolchain DLL on the path (as under Wine).
+  # warnings, say) and as a PIE. With MinGW-w64 it links its runtimes statically, so that it
+  # starts with no toolchain DLL on the path (as under Wine).
   set(inspector "")
   if(check)
     add_executable(${target}_inspect EXCLUDE_FROM_ALL
@@ -597,10 +639,12 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.cpp")
     get_target_property(libraries ${target} LINK_LIBRARIES)
     target_link_libraries(${target}_inspect PRIVATE ${libraries})
+    target_compile_options(${target}_inspect PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
     if(WIN32 AND NOT factorial_msvc_abi)
       target_link_options(${target}_inspect PRIVATE -static)
     endif()
-    set(inspector ${target}_inspect)
+    add_dependencies(${target} ${target}_inspect)
+    set(inspector "$<TARGET_FILE:${target}_inspect>")
   endif()
   set(config_flags "")
   foreach(entry IN LISTS configs)
@@ -612,18 +656,14 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
       set(config_flags "${settings}")
     endif()
   endforeach()
-  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_confirm-$<CONFIG>.stamp")
-  add_custom_command(OUTPUT "${stamp}"
+  add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
       "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>" "-DPRINTS=${arg_PRINTS}"
-      "-DINSPECTOR=$<$<BOOL:${inspector}>:$<TARGET_FILE:${inspector}>>" "-DPARTS=${inspected}"
-      "-DRUNNER=${runner}" "-DSETTINGS=${config_flags}"
-      "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >" "-DOPTION=${option}"
+      "-DINSPECTOR=${inspector}" "-DPARTS=${inspected}" "-DRUNNER=${runner}"
+      "-DSETTINGS=${config_flags}" "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >"
+      "-DOPTION=${option}" "-DCHECKS=${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
-    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-    DEPENDS ${target} ${inspector} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
     COMMENT "Confirming that ${target} has the link configure chose, and runs" VERBATIM)
-  add_custom_target(${target}_confirm ALL DEPENDS "${stamp}")
 endfunction()
 
 # --- GoogleTest ---------------------------------------------------------------------------------
@@ -704,7 +744,8 @@ function(factorial_find_gtest result_var target_var about_var)
       # each configuration.
       set(runtimes -)
       if(factorial_msvc_abi)
-        set(runtimes "MultiThreaded$<$<CONFIG:Debug>:Debug>DLL" "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+        set(runtimes "MultiThreaded$<$<CONFIG:Debug>:Debug>DLL"
+          "MultiThreaded$<$<CONFIG:Debug>:Debug>")
       endif()
       _factorial_imported_dlls(dlls GTest::gtest_main)
       set(status ${runs})

@@ -1,18 +1,25 @@
 # Run after each build of a program that factorial_fast_link linked (cmake -P): the program must
 # have the parts of the link configure chose, as INSPECTOR reads them in its file, and must print
-# PRINTS and exit with 0. Settings that configure's checks did not see can still
-# reach a link, so where either fails the build fails too, and the program is removed, so that no
-# later build takes it for up to date.
+# PRINTS and exit with 0. Settings that configure's checks did not see can still reach a link, so
+# where either fails the build fails too, and the program is removed, so that no later build takes
+# it for up to date; so are the checks' programs, so that a re-configure checks the link again.
 # Takes PROGRAM, LABEL (what messages call it), PRINTS, INSPECTOR and PARTS (none where configure
 # chose the ordinary link), RUNNER (the emulator, if any), SETTINGS (the settings configure saw),
-# LINKED (the link options that reached the program) and OPTION (the option that asks for the link).
+# LINKED (the link options that reached the program), OPTION (the option that asks for the link)
+# and CHECKS (where the checks' programs are).
 
 function(fail what)
   file(REMOVE "${PROGRAM}")
+  file(GLOB checks "${CHECKS}/link_*")
+  list(FILTER checks EXCLUDE REGEX "[.]log$")
+  if(checks)
+    file(REMOVE ${checks})
+  endif()
   message(FATAL_ERROR "${LABEL} ${what}. It was built with ${SETTINGS}, and linked with the \
 options \"${LINKED}\". Something its link took was not in configure's checks (a parent \
-project's target_link_options on ${LABEL}, say), or they are out of date: re-configure to check \
-the link again, or configure with -D${OPTION}=OFF for the platform's ordinary executable.")
+project's target_link_options on ${LABEL}, its link_libraries, or a library's link options, say), \
+or they are out of date: re-configure to check the link again, or configure with -D${OPTION}=OFF \
+for the platform's ordinary executable.")
 endfunction()
 
 # Long enough for an emulator's first start (Wine's takes seconds); a program that never ends must

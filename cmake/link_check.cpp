@@ -11,6 +11,15 @@
 #include "executable.hpp"
 #include "link_parts.hpp"
 
+#if !defined(_WIN32)
+#include <link.h>
+#ifndef DT_RELR
+#define DT_RELR 36  // packed relative relocations; C libraries before glibc 2.36 do not name it
+#endif
+#endif
+
+namespace {
+
 #if defined(_WIN32)
 // The DLLs this program imports, from its own import table.
 Executable own_image(std::string& path)
@@ -36,11 +45,6 @@ Executable own_image(std::string& path)
     return image;
 }
 #else
-#include <link.h>
-#ifndef DT_RELR
-#define DT_RELR 36  // packed relative relocations; C libraries before glibc 2.36 do not name it
-#endif
-
 // Reads the first object dl_iterate_phdr reports, which is the program itself.
 int read_image(dl_phdr_info* info, std::size_t /*size*/, void* data)
 {
@@ -68,6 +72,8 @@ Executable own_image(std::string& /*path*/)
     return image;
 }
 #endif
+
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -24,23 +24,24 @@ configure_case(ordinary_link
 configure_case(lld REQUIRES ld.lld
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
     STATUS "factorial: static PIE, section GC"
-    WARNING "factorial has no packed relative relocations, .* -fuse-ld=lld: lld before 15 does \
-not apply -z pack-relative-relocs.* is in [^ ]*/link_packed_relocs-Release\\.log"
+    WARNING "factorial has no packed relative relocations[,:] .* -fuse-ld=lld: lld before 15 does \
+not apply -z pack-relative-relocs.* is in .*/link_packed_relocs-Release\\.log"
     WARNINGS 1
     PARTS Release static_pie gc_sections)
 
 configure_case(gold REQUIRES ld.gold
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
     STATUS "factorial: dynamically linked PIE, section GC"
-    WARNING "factorial has no static PIE, .* -fuse-ld=gold: gold cannot link a static PIE"
-    WARNING "factorial has no packed relative relocations, .* -fuse-ld=gold: gold does not apply"
+    WARNING "factorial has no static PIE[,:] .* -fuse-ld=gold: gold cannot link a static PIE"
+    WARNING "factorial has no packed relative relocations[,:] .* -fuse-ld=gold: gold does not apply"
     WARNINGS 2
     PARTS Release gc_sections)
 
 configure_case(gold_required REQUIRES ld.gold
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
     ERROR "FACTORIAL_STATIC is ON, but factorial cannot have its static PIE: linked with \
--static-pie, the check program does not build\\. .*-DFACTORIAL_STATIC=AUTO builds without it\\."
+-static-pie, the check program does not build \\(.*--no-dynamic-linker: unknown option\\)\\. \
+.*-DFACTORIAL_STATIC=AUTO builds without it\\."
     ERROR "FACTORIAL_STATIC is ON, but factorial cannot have its packed relative relocations"
     NO_STATUS "factorial: .*PIE.*")
 
@@ -48,7 +49,7 @@ configure_case(gold_required REQUIRES ld.gold
 configure_case(address_sanitizer
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=address
     STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
-    WARNING "factorial has no static PIE, .* -fsanitize=address: its runtime needs the loader"
+    WARNING "factorial has no static PIE[,:] .* -fsanitize=address: its runtime needs the loader"
     WARNINGS 1
     LOG "link_static_pie-Release\\.log" "ld returned 1 exit status|linker command failed"
     PARTS Release packed_relocs gc_sections)
@@ -57,8 +58,8 @@ configure_case(address_sanitizer
 configure_case(arm64 REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
     STATUS "factorial: static PIE, section GC"
-    WARNING "factorial has no packed relative relocations, .* the check program does not build\\. \
-.* GNU ld 2\\.40 on arm64"
+    WARNING "factorial has no packed relative relocations[,:] .* the check program does not build \
+\\(.*-z pack-relative-relocs ignored\\)\\. .* GNU ld 2\\.40 on arm64"
     WARNINGS 1
     PARTS Release static_pie gc_sections)
 
@@ -110,7 +111,7 @@ configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
     STATUS "factorial: static PIE, packed relative relocations, section GC"
   CONFIGURE -DCMAKE_LINKER_TYPE=GOLD
     STATUS "factorial: dynamically linked PIE, section GC"
-    WARNING "factorial has no static PIE, .* CMAKE_LINKER_TYPE \"GOLD\": gold cannot link"
+    WARNING "factorial has no static PIE[,:] .* CMAKE_LINKER_TYPE \"GOLD\": gold cannot link"
   BUILD)
 
 # The user's own -static is named as the cause, not a sanitizer or a linker they did not use. (g++
@@ -118,9 +119,9 @@ configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
 configure_case(user_static REQUIRES g++
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CXX_COMPILER=g++
     STATUS "factorial: static executable, not position-independent, section GC"
-    WARNING "factorial has no static PIE, .* The settings hold -static: a static executable is \
+    WARNING "factorial has no static PIE[,:] .* The settings hold -static: a static executable is \
 not position-independent\\."
-    WARNING "factorial has no packed relative relocations, .* The settings hold -static"
+    WARNING "factorial has no packed relative relocations[,:] .* The settings hold -static"
     WARNINGS 2
     NO_OUTPUT "AddressSanitizer|gold|lld"
     PARTS Release gc_sections)
@@ -129,7 +130,8 @@ not position-independent\\."
 configure_case(broken_configuration_flag
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Wl,--bogus-option
     ERROR "A C\\+\\+ program that writes to std::cout, compiled and linked as factorial is with \
-this compiler .* CMAKE_EXE_LINKER_FLAGS_RELEASE \"-Wl,--bogus-option\"\\), does not build\\."
+this compiler .* CMAKE_EXE_LINKER_FLAGS_RELEASE \"-Wl,--bogus-option\"\\), does not build \\(.*\
+unrecognized option '--bogus-option'\\).*-DFACTORIAL_STATIC=OFF builds it unchecked\\."
     LOG "link_ordinary-Release\\.log" "unrecognized option '--bogus-option'")
 
 # The checks are compiled and linked with LTO, as the program is. (Make shows the commands.)
@@ -162,7 +164,7 @@ configure_case(tests_off
 configure_case(no_exceptions
   CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions
     WARNING "The tests are off: they catch exceptions, and with these settings \\(CMAKE_CXX_FLAGS \
-\"-fno-exceptions\".* does not build \\(.* is in [^ ]*/tests_build-Release\\.log\\)\\."
+\"-fno-exceptions\".* does not build .* is in .*/tests_build-Release\\.log\\)\\."
     WARNINGS 1
     TESTS 0
   BUILD
@@ -204,14 +206,16 @@ configure_case(parent_fetchcontent PARENT
 configure_case(parent_directory_options PARENT
   CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_OPTIONS=-fsanitize=address
     STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
-    WARNING "factorial has no static PIE, .* The settings hold -fsanitize=address: its runtime \
+    WARNING "factorial has no static PIE[,:] .* The settings hold -fsanitize=address: its runtime \
 needs the loader"
   BUILD
   CTEST)
 
-# What no check can see, the build does: a parent's link options on the target itself.
+# What no check can see, the build does: a parent's link options on the target itself, where the
+# parent builds it for a target of its own, excluded from all.
 configure_case(parent_target_options PARENT
   CONFIGURE "-DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,-z,nopack-relative-relocs"
+      -DPARENT_EXCLUDE_FROM_ALL=ON
     STATUS "factorial: static PIE, packed relative relocations, section GC"
   BUILD
     FAILS

@@ -22,8 +22,8 @@
 #   ERROR <regex>                it failed with an error whose text matches <regex>
 #   OUTPUT <regex>               its output, on one line, matches <regex>
 #   NO_OUTPUT <regex>            and does not
-#   LOG <file-regex> <regex>     the check log its output names (the first path that matches
-#                                CMakeFiles/factorial-checks/<file-regex>) holds <regex>
+#   LOG <file-regex> <regex>     its output names a check log, CMakeFiles/factorial-checks/
+#                                <file-regex>, which holds <regex>
 #   PARTS <config> [<part>...]   the parts left in FACTORIAL_LINK_PARTS_<CONFIG> ("-": no type)
 #   CACHE <variable> <regex>     the cache holds <variable>, its value matching <regex>
 #   FILE <path> <regex>          the file at <path> in the tree holds <regex>
@@ -243,11 +243,15 @@ function(configure_case name)
     elseif(keyword STREQUAL "LOG")
       list(GET args 0 name)
       list(GET args 1 pattern)
-      if(NOT flat MATCHES "[^ ]*/CMakeFiles/factorial-checks/${name}")
+      if(NOT flat MATCHES "CMakeFiles/factorial-checks/${name}")
         fail("the output names no log that matches /${name}/")
       endif()
-      set(log "${CMAKE_MATCH_0}")
-      string(REGEX REPLACE "[.]$" "" log "${log}")
+      file(GLOB_RECURSE logs "${tree}/*.log")
+      list(FILTER logs INCLUDE REGEX "/CMakeFiles/factorial-checks/${name}$")
+      if(NOT logs)
+        fail("there is no log that matches /${name}/")
+      endif()
+      list(GET logs 0 log)
       file(READ "${log}" text)
       if(NOT text MATCHES "${pattern}")
         fail("${log} does not hold /${pattern}/:\n${text}")
