@@ -167,8 +167,10 @@ configure_case(no_exceptions
 \"-fno-exceptions\".* does not build .* is in .*/tests_build-Release\\.log\\)\\."
     WARNINGS 1
     TESTS 0
-  BUILD
-  CONFIGURE -DFACTORIAL_TESTS=ON
+  BUILD)
+
+configure_case(no_exceptions_required
+  CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions -DFACTORIAL_TESTS=ON
     ERROR "The tests cannot be built: they catch exceptions")
 
 # Building the tests alone builds what they start. (CI also builds them so, and runs them: here
