@@ -214,7 +214,8 @@ needs the loader"
   CTEST)
 
 # What no check can see, the build does: a parent's link options on the target itself, where the
-# parent builds it for a target of its own, excluded from all.
+# parent builds it for a target of its own, excluded from all. The failed build leaves no program,
+# and no check program, so that the next configure checks the link again.
 configure_case(parent_target_options PARENT
   CONFIGURE "-DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,-z,nopack-relative-relocs"
       -DPARENT_EXCLUDE_FROM_ALL=ON
@@ -225,6 +226,9 @@ configure_case(parent_target_options PARENT
 no DT_RELR entry .* linked with the options \"[^\"]*-Wl,-z,nopack-relative-relocs\"\\. .* \
 re-configure to check the link again, or configure with -DFACTORIAL_STATIC=OFF"
     MISSING factorial/factorial
+    MISSING factorial/CMakeFiles/factorial-checks/link_whole
+  CONFIGURE
+    EXISTS factorial/CMakeFiles/factorial-checks/link_whole
   CONFIGURE -DFACTORIAL_STATIC=OFF
   BUILD
   CTEST)
