@@ -621,7 +621,8 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
 
   # The program each build makes must be what configure said, whatever reached its link since:
   # each build of it checks the file it made, whatever asked for it (a parent's own target, say,
-  # where this directory is excluded from all). The inspector is built first, for that.
+  # where this directory is excluded from all). The inspector is built first, for that: the
+  # command names its file, which makes it a dependency of <target>.
   set(runner "")
   if(CMAKE_CROSSCOMPILING)
     if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
@@ -643,7 +644,6 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
     if(WIN32 AND NOT factorial_msvc_abi)
       target_link_options(${target}_inspect PRIVATE -static)
     endif()
-    add_dependencies(${target} ${target}_inspect)
     set(inspector "$<TARGET_FILE:${target}_inspect>")
   endif()
   set(config_flags "")
