@@ -36,6 +36,18 @@ inline bool is_system_library(const std::string& program, const std::string& nam
 {
     return !is_visual_cpp_runtime(name) && found_in_windows_directory(program, name);
 }
+
+// The DLLs that `file`, at `path`, imports and Windows does not provide ("a.dll, b.dll").
+inline std::string imports_outside_windows(const Executable& file, const std::string& path)
+{
+    std::string outside;
+    for (const std::string& library : file.imports) {
+        if (!is_system_library(path, library)) {
+            outside += (outside.empty() ? "" : ", ") + library;
+        }
+    }
+    return outside;
+}
 #endif
 
 // What `file` is ("static PIE, packed relative relocations"); `path` is where it is.
@@ -48,12 +60,7 @@ inline std::string describe_link(const Executable& file, const std::string& path
     }
 #if defined(_WIN32)
     if (file.format == "PE") {
-        for (const std::string& library : file.imports) {
-            if (!is_system_library(path, library)) {
-                return "runtime DLLs";
-            }
-        }
-        return "static runtimes";
+        return imports_outside_windows(file, path).empty() ? "static runtimes" : "runtime DLLs";
     }
 #endif
     static_cast<void>(path);
@@ -73,16 +80,11 @@ inline std::string lacks_part(const Executable& file, const std::string& path,
     }
 #if defined(_WIN32)
     if (part == "static_runtime") {
-        std::string outside;
-        for (const std::string& library : file.imports) {
-            if (!is_system_library(path, library)) {
-                outside += (outside.empty() ? "imports " : ", ") + library;
-            }
-        }
         if (file.format != "PE") {
             return "not a PE file";
         }
-        return outside.empty() ? "" : outside + ", which Windows does not provide";
+        const std::string outside = imports_outside_windows(file, path);
+        return outside.empty() ? "" : "imports " + outside + ", which Windows does not provide";
     }
 #endif
     static_cast<void>(path);
