@@ -104,7 +104,6 @@ constexpr unsigned nfat_arch = 4;
 constexpr unsigned fat_arch_first = 8;
 constexpr unsigned fat_arch_size = 20;
 constexpr unsigned fat_arch_offset = 8;
-constexpr unsigned mach_header_size = 28;
 constexpr unsigned flags = 24;
 constexpr std::uint64_t mh_pie = 0x200000;
 }  // namespace mach_o
@@ -217,9 +216,9 @@ void read_mach_o(Bytes& bytes, Executable& executable)
     executable.position_independent = !starts.empty();
     for (const std::uint64_t start : starts) {
         bytes.big_endian = bytes.matches(start, "\xfe\xed\xfa", 3);  // else little-endian
-        bytes.inside = bytes.inside && bytes.holds(start, mach_header_size);
-        executable.position_independent =
-            executable.position_independent && (bytes.number(start + flags, 4) & mh_pie) != 0;
+        // Read for every file, the last field of its header, so that a cut header is noticed.
+        const bool pie = (bytes.number(start + flags, 4) & mh_pie) != 0;
+        executable.position_independent = executable.position_independent && pie;
     }
 }
 
