@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <cwchar>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
