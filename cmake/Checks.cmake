@@ -91,21 +91,26 @@ endfunction()
 
 # _factorial_check(<name> <config> SOURCES <file>... [COMPILE <option>...] [LINK <option>...]
 #                  [LIBRARIES <library>...] [FLAGS <-D setting>...] [DLLS <file>...]
-#                  [ARGS <arg>...] [KEY <text>...])
+#                  [JUDGE] [ARGS <arg>...] [KEY <text>...])
 # Builds the SOURCES as the program is built for <config> (its flags, standard, IPO, sysroot,
 # linker, and the current directory's compile options, definitions and link options), with the
 # options after COMPILE and LINK, the libraries after LIBRARIES and the -D settings after FLAGS,
-# and runs it with ARGS, the DLLS it needs copied beside it first. Sets, in the caller:
+# and runs it with ARGS, the DLLS it needs copied beside it first. A JUDGE (link_check.cpp) is
+# given its own file first, and has run only if it said what its link is. The user's warnings are
+# not errors here: the program, not the check, is theirs to hold to them. A run writes no
+# coverage or profile data into the build. Sets, in the caller:
 #   <name>_STATUS  RUNS when it built and exited with 0; BUILDS when it built but nothing here can
 #                  run it (cross-compiling without an emulator); FAILED otherwise
 #   <name>_SAID    what it wrote on its "link: " line, when it ran
 #   <name>_WHY     what failed, as a phrase: "does not build", "builds, but exits with 1: ..."
 #   <name>_LOG     the file holding what the compiler, the linker and the program said
+#   <name>_FILE    the program it built
 # A run is cached with everything it was checked with (KEY adds what else it depends on), while
-# its program is kept, so that a later configure with the same inputs skips it; anything less is
-# checked again, in case its cause has gone (a library installed since).
+# its program and its stamp <name>[-<config>].ran are kept (a build that finds a program unlike
+# what configure chose removes the stamps), so that a later configure with the same inputs skips
+# it; anything less is checked again, in case its cause has gone (a library installed since).
 function(_factorial_check name config)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" ""
+  cmake_parse_arguments(PARSE_ARGV 2 arg "JUDGE" ""
     "SOURCES;COMPILE;LINK;LIBRARIES;FLAGS;DLLS;ARGS;KEY")
   string(TOUPPER "${config}" cfg)
   set(dir "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks")
@@ -114,7 +119,17 @@ function(_factorial_check name config)
     string(APPEND stem "-${config}")
   endif()
   set(log "${stem}.log")
+  set(ran_stamp "${stem}.ran")
   set(file "${stem}${CMAKE_EXECUTABLE_SUFFIX}")
+  set(${name}_FILE "${file}" PARENT_SCOPE)
+  if(arg_JUDGE)
+    set(arg_ARGS "${file}" ${arg_ARGS})
+  endif()
+  if(MSVC)
+    list(APPEND arg_COMPILE /WX-)
+  else()
+    list(APPEND arg_COMPILE -Wno-error)
+  endif()
 
   # What the program's own build takes from the configuration that try_compile does not: IPO, the
   # configuration's link flags, and (multi-config) the configuration itself, which may be one of
@@ -145,8 +160,8 @@ function(_factorial_check name config)
       add_library(${holder} INTERFACE IMPORTED)
     endif()
   endforeach()
-  foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS)
-    get_directory_property(value ${property})
+  foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS LINK_LIBRARIES)
+    _factorial_directory_property(value ${property})
     set_property(TARGET _factorial_directory_settings PROPERTY INTERFACE_${property} "${value}")
     string(APPEND settings "|${property}=${value}")
   endforeach()
@@ -172,21 +187,27 @@ function(_factorial_check name config)
   string(MD5 key "${key}${settings}|${flags}|${arg_COMPILE}|${arg_LINK}|${arg_LIBRARIES}|\
 ${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
   set(cached "FACTORIAL_CHECK_${name}_${cfg}")
-  if("${${cached}}" STREQUAL key AND EXISTS "${file}")
+  if("${${cached}}" STREQUAL key AND EXISTS "${file}" AND EXISTS "${ran_stamp}")
     set(${name}_STATUS RUNS PARENT_SCOPE)
     set(${name}_SAID "${${cached}_SAID}" PARENT_SCOPE)
     return()
   endif()
 
-  file(REMOVE "${file}")
+  file(REMOVE "${file}" "${ran_stamp}")
   set(CMAKE_TRY_COMPILE_CONFIGURATION "${config}")
   set(CMAKE_TRY_COMPILE_TARGET_TYPE EXECUTABLE)
   # try_compile keeps its result in the cache, under a name of this project's own, which is read
   # and dropped at once.
+  # Make builds a check's sources one at a time unless told otherwise (Ninja needs no telling).
+  set(makeflags "$ENV{MAKEFLAGS}")
+  if(NOT DEFINED ENV{MAKEFLAGS} AND CMAKE_GENERATOR MATCHES "Makefiles")
+    set(ENV{MAKEFLAGS} -j)
+  endif()
   try_compile(FACTORIAL_CHECK_BUILT "${dir}/build" SOURCES ${arg_SOURCES}
     CMAKE_FLAGS ${flags} LINK_OPTIONS ${config_link}
     LINK_LIBRARIES _factorial_directory_settings _factorial_check_options ${arg_LIBRARIES}
     OUTPUT_VARIABLE build_output COPY_FILE "${file}")
+  set(ENV{MAKEFLAGS} "${makeflags}")
   set(built "${FACTORIAL_CHECK_BUILT}")
   unset(FACTORIAL_CHECK_BUILT CACHE)
 
@@ -206,17 +227,20 @@ ${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
     endif()
     # Long enough for an emulator's first start (Wine's takes seconds); a check that never ends
     # must not hold configure.
-    execute_process(COMMAND ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 120
+    _factorial_run_quietly(profile "${dir}/profile")
+    execute_process(COMMAND ${profile} ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 120
       RESULT_VARIABLE exit_code OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
-    if(exit_code STREQUAL "0")
-      set(status RUNS)
-    endif()
+    file(REMOVE_RECURSE "${dir}/profile")
   endif()
   set(said "")
   if(ran MATCHES "(^|\n)link: ([^\n]*)")
     set(said "${CMAKE_MATCH_2}")
   endif()
+  if(exit_code STREQUAL "0" AND (said OR NOT arg_JUDGE))
+    set(status RUNS)
+  endif()
   string(STRIP "${ran}" ran)
+  string(JOIN " " command_text ${command})
   set(why "")
   if(NOT built)
     set(why "does not build")
@@ -237,7 +261,10 @@ unrecognized option" "warning:")
     string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*)" "" complaint "${ran}")
     string(STRIP "${complaint}" complaint)
     string(REPLACE "\n" "; " complaint "${complaint}")
-    if(exit_code MATCHES "^[0-9]+$")
+    if(exit_code STREQUAL "0")
+      set(why "builds and exits with 0, but does not say what its link is (does \
+\"${command_text}\" run it?)")
+    elseif(exit_code MATCHES "^[0-9]+$")
       set(why "builds, but exits with ${exit_code}")
     else()
       set(why "builds, but does not end well (${exit_code})")
@@ -250,12 +277,12 @@ unrecognized option" "warning:")
   string(JOIN " " compile_text ${arg_COMPILE})
   string(JOIN " " link_text ${config_link} ${arg_LINK} ${arg_LIBRARIES})
   string(JOIN " " flags_text ${flags})
-  string(JOIN " " command_text ${command})
   file(WRITE "${log}" "The check ${name} for the configuration \"${config}\": ${status}\n\
 ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\", set up with \
 \"${flags_text}\"${settings}\n\n--- The compiler and the linker said:\n${build_output}\n\n\
 --- ${command_text} exited with \"${exit_code}\" and said:\n${ran}\n")
   if(status STREQUAL "RUNS")
+    file(WRITE "${ran_stamp}" "")
     set(${cached} "${key}" CACHE INTERNAL "Inputs of a check that ran")
     set(${cached}_SAID "${said}" CACHE INTERNAL "What a check that ran said of itself")
   endif()
@@ -263,6 +290,15 @@ ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\",
   set(${name}_SAID "${said}" PARENT_SCOPE)
   set(${name}_WHY "${why}" PARENT_SCOPE)
   set(${name}_LOG "${log}" PARENT_SCOPE)
+endfunction()
+
+# _factorial_run_quietly(<var> <dir>)
+# Sets <var> to a command prefix under which a program built with --coverage or
+# -fprofile-generate (GCC's or Clang's) writes its data into <dir>, for the caller to remove, and
+# not beside the build's objects: only the tests' runs are the user's to measure.
+function(_factorial_run_quietly var dir)
+  set(${var} "${CMAKE_COMMAND}" -E env "GCOV_PREFIX=${dir}" "LLVM_PROFILE_FILE=${dir}/%p.profraw"
+    PARENT_SCOPE)
 endfunction()
 
 # _factorial_imported_dlls(<var> <target>...)
@@ -299,6 +335,31 @@ function(_factorial_imported_dlls var)
   set(${var} "${dlls}" PARENT_SCOPE)
 endfunction()
 
+# _factorial_directory_property(<var> <property>)
+# Sets <var> to the current directory's <property> as a check can take it: of its LINK_LIBRARIES
+# (a parent's link_libraries), the flags, paths and imported targets, as a check can link only
+# those; the build's own targets are left to the build's confirmation (and a shared one, to
+# _factorial_shared_libraries).
+function(_factorial_directory_property var property)
+  get_directory_property(value ${property})
+  if(property STREQUAL "LINK_LIBRARIES")
+    set(libraries "")
+    foreach(library IN LISTS value)
+      if(library MATCHES "^::@")
+        continue()  # where a directory's entries begin and end, not a library
+      elseif(TARGET "${library}")
+        get_target_property(imported "${library}" IMPORTED)
+        if(NOT imported)
+          continue()
+        endif()
+      endif()
+      list(APPEND libraries "${library}")
+    endforeach()
+    set(value "${libraries}")
+  endif()
+  set(${var} "${value}" PARENT_SCOPE)
+endfunction()
+
 # _factorial_settings(<var> <config>)
 # Sets <var> to the settings that reach a program of <config>, as messages quote them:
 # 'CMAKE_CXX_FLAGS "-O2", the directory's link options "-fsanitize=address"', naming only those
@@ -312,8 +373,8 @@ function(_factorial_settings var config)
       list(APPEND text "${variable} \"${${variable}}\"")
     endif()
   endforeach()
-  foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS)
-    get_directory_property(value ${property})
+  foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS LINK_LIBRARIES)
+    _factorial_directory_property(value ${property})
     # Of $<$<CONFIG:...>:...>, what this configuration takes.
     while(value MATCHES "[$]<[$]<CONFIG:([^>]*)>:([^$>]*)>")
       set(whole "${CMAKE_MATCH_0}")
@@ -343,53 +404,58 @@ endfunction()
 # --- The fast link ------------------------------------------------------------------------------
 
 # _factorial_part(<name> TITLE <title> [OPTIONS <option>...] [FLAGS <-D setting>...] [INSPECTED]
-#                 [REPLACES_ORDINARY] WITHOUT <phrase> [WITHOUT_WHEN <regex>]
+#                 [REPLACES <part>] WITHOUT <phrase> [WITHOUT_WHEN <regex>]
+#                 [REFUSED_BY <regex> <phrase> [<regex> <phrase>]...]
 #                 [KNOWN_CAUSES <phrase>] [CAUSES <regex> <phrase> [<regex> <phrase>]...])
 # Declares a part of the fast link, with its fields as variables part_<name>_<FIELD> in the caller:
 #   TITLE   what configure calls it ("static PIE")
 #   OPTIONS the link options that add it, to the check program and the target alike
 #   FLAGS   -D settings that add it to the check program (the target gets it from the caller)
-#   INSPECTED  the check program can find it in a file (section GC leaves no mark)
-#   REPLACES_ORDINARY  it stands in for the ordinary link's options
+#   INSPECTED  the judge's "link: " line names it (section GC leaves no mark in a file)
+#   REPLACES   the part whose options it stands in for
 #   WITHOUT what the program is without it ("it is larger"), where what it is matches
 #           WITHOUT_WHEN ("dynamically linked": a static executable needs no loader either)
+#   REFUSED_BY  the user's own choices against it, each as a pattern of the settings that name
+#           it, with the name to quote in its first group, and what it asks for: the part is not
+#           tried, and the choice stands
 #   CAUSES  what keeps it from working, each as a pattern of the settings that name it, with the
 #           name to quote in its first group, and what it does; KNOWN_CAUSES says what is known
 #           where the settings name none of them
 macro(_factorial_part name)
-  cmake_parse_arguments(part_${name} "INSPECTED;REPLACES_ORDINARY"
-    "TITLE;WITHOUT;WITHOUT_WHEN;KNOWN_CAUSES" "OPTIONS;FLAGS;CAUSES" ${ARGN})
+  cmake_parse_arguments(part_${name} "INSPECTED"
+    "TITLE;WITHOUT;WITHOUT_WHEN;KNOWN_CAUSES;REPLACES" "OPTIONS;FLAGS;REFUSED_BY;CAUSES" ${ARGN})
 endmacro()
 
 # _factorial_part_options(<part>...)
-# Sets, in the caller, what a link with the given parts takes: link_options (the ordinary link's,
-# unless a part replaces them, and each part's), link_flags (each part's -D settings) and
-# link_inspected (the parts the check program looks for). `ordinary` holds the ordinary link's
-# options.
+# Sets, in the caller, what a link with the given parts takes: link_options (each part's, less
+# those of a part another replaces) and link_flags (each part's -D settings).
 macro(_factorial_part_options)
-  set(link_options ${ordinary})
+  set(link_options "")
   set(link_flags "")
-  set(link_inspected "")
   foreach(part IN ITEMS ${ARGN})
-    if(part_${part}_REPLACES_ORDINARY)
-      list(REMOVE_ITEM link_options ${ordinary})
-    endif()
     list(APPEND link_options ${part_${part}_OPTIONS})
     list(APPEND link_flags ${part_${part}_FLAGS})
-    if(part_${part}_INSPECTED)
-      list(APPEND link_inspected ${part})
+  endforeach()
+  foreach(part IN ITEMS ${ARGN})
+    if(part_${part}_REPLACES)
+      list(REMOVE_ITEM link_options ${part_${part_${part}_REPLACES}_OPTIONS})
     endif()
   endforeach()
 endmacro()
 
 # _factorial_link_check(<name> <config> <part>...)
-# Runs the link check <name> for <config>: the check program, linked with the given parts and with
-# linker warnings fatal, must start and find each inspected part in itself.
+# Runs the link check <name> for <config>: the judge, linked with the given parts and with linker
+# warnings fatal, must start and find each part in its own file. It is compiled unoptimised (after
+# the build's own flags), which has no bearing on its link and halves the time configure waits.
 macro(_factorial_link_check name config)
   _factorial_part_options(${ARGN})
+  set(unoptimised -O0)
+  if(MSVC)
+    set(unoptimised /Od)
+  endif()
   _factorial_check(link_${name} "${config}" SOURCES "${check_source}"
-    COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} LINK ${fatal_warnings} ${link_options}
-    FLAGS ${link_flags} ARGS ${link_inspected})
+    "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.cpp" COMPILE ${pie_compile} ${unoptimised}
+    LINK ${fatal_warnings} ${link_options} FLAGS ${link_flags} JUDGE ARGS ${ARGN})
 endmacro()
 
 # _factorial_msvc_runtime_in_flags(<var>)
@@ -411,25 +477,51 @@ function(_factorial_msvc_runtime_in_flags var)
   set(${var} "${found}" PARENT_SCOPE)
 endfunction()
 
+# _factorial_matches(<var> <settings> <pattern> <phrase> [<pattern> <phrase>]...)
+# Sets <var> to "<name>: <phrase>" for each pattern that <settings> matches, <name> being what its
+# first group matched.
+function(_factorial_matches var settings)
+  set(found "")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs pattern phrase)
+    if(settings MATCHES "${pattern}")
+      list(APPEND found "${CMAKE_MATCH_1}: ${phrase}")
+    endif()
+  endwhile()
+  set(${var} "${found}" PARENT_SCOPE)
+endfunction()
+
 # _factorial_cause(<var> <part> <config>)
 # Sets <var> to what keeps <part> from working: the settings of <config> that are known to, named
 # ("-static: a static executable is not position-independent"), or else what is known in general.
 function(_factorial_cause var part config)
   _factorial_settings(settings "${config}")
-  set(found "")
-  set(causes ${part_${part}_CAUSES})
-  while(causes)
-    list(POP_FRONT causes pattern phrase)
-    if(settings MATCHES "${pattern}")
-      list(APPEND found "${CMAKE_MATCH_1}: ${phrase}")
-    endif()
-  endwhile()
+  _factorial_matches(found "${settings}" ${part_${part}_CAUSES})
   if(found)
     list(JOIN found "; " found)
     set(${var} "The settings hold ${found}." PARENT_SCOPE)
   else()
     set(${var} "${part_${part}_KNOWN_CAUSES}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# _factorial_shared_libraries(<var> <target>)
+# Sets <var> to the shared libraries of this build that <target> links so far (a parent's, through
+# link_libraries): no check can link them, and no static executable can load them.
+function(_factorial_shared_libraries var target)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  set(shared "")
+  foreach(library IN LISTS libraries)
+    if(TARGET "${library}")
+      get_target_property(type "${library}" TYPE)
+      get_target_property(imported "${library}" IMPORTED)
+      if(type MATCHES "^(SHARED|MODULE)_LIBRARY$" AND NOT imported)
+        list(APPEND shared "${library}")
+      endif()
+    endif()
+  endforeach()
+  set(${var} "${shared}" PARENT_SCOPE)
 endfunction()
 
 function(factorial_fast_link target)
@@ -443,43 +535,52 @@ function(factorial_fast_link target)
     set(required ON)
   endif()
 
-  set(parts "")  # in the order they are added
-  set(ordinary "")
+  set(parts "")  # in the order they are tried
+  set(pie_compile "")
   set(runtime_in_flags "")
   set(fatal_warnings LINKER:--fatal-warnings)
   set(gold "(-fuse-ld=gold|CMAKE_LINKER_TYPE \"GOLD\")")
+  set(no_pie "[ \"](-no-pie|-static)[ \"]")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT MSVC)
     # A PIE however it is linked, for address randomisation.
-    target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-    set(ordinary -pie)
+    set(pie_compile ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
     # Clang's UndefinedBehaviorSanitizer crashes a static PIE; GCC's does not.
     set(sanitizers "address|thread|memory|leak")
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       string(APPEND sanitizers "|undefined")
     endif()
-    _factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie INSPECTED REPLACES_ORDINARY
+    _factorial_part(pie TITLE "PIE" OPTIONS -pie INSPECTED
+      WITHOUT "its addresses are not randomised"
+      REFUSED_BY "${no_pie}" "it asks for an executable that is not position-independent")
+    _factorial_part(static_pie TITLE "static PIE" OPTIONS -static-pie INSPECTED REPLACES pie
       WITHOUT "it needs the loader, which makes its start several times slower"
       WITHOUT_WHEN "dynamically linked"
+      REFUSED_BY "${no_pie}" "it asks for an executable that is not position-independent"
+        "(link_libraries \"[^\"]*\")" "a static executable cannot load a shared library"
       KNOWN_CAUSES "AddressSanitizer, ThreadSanitizer and gold are known causes."
-      CAUSES "[ \"](-static)[ \"]" "a static executable is not position-independent"
-        "(-fsanitize=[^ \"]*(${sanitizers})[^ \"]*)" "its runtime needs the loader"
+      CAUSES "(-fsanitize=[^ \"]*(${sanitizers})[^ \"]*)" "its runtime needs the loader"
         "${gold}" "gold cannot link a static PIE"
-        "[ \"](-static-libstdc[+][+])[ \"]" "g++ 12's static PIE crashes at start with it"
-        "[ \"](-no-pie)[ \"]" "it asks for an executable that is not position-independent")
+        "[ \"](-static-libstdc[+][+])[ \"]" "g++ 12's static PIE crashes at start with it")
     _factorial_part(packed_relocs TITLE "packed relative relocations"
       OPTIONS LINKER:-z,pack-relative-relocs INSPECTED WITHOUT "its start is slower"
       WITHOUT_WHEN "PIE"
+      REFUSED_BY "${no_pie}" "an executable that is not position-independent has no relative \
+relocations to pack"
+        "(-z,? ?nopack-relative-relocs)" "it turns them off"
       KNOWN_CAUSES "gold, GNU ld before 2.38, lld before 15 and GNU ld 2.40 on arm64 do not \
 apply -z pack-relative-relocs, and glibc before 2.36 cannot apply them at start."
-      CAUSES "[ \"](-static|-no-pie)[ \"]" "an executable that is not position-independent has \
-no relative relocations to pack"
-        "(-z,nopack-relative-relocs)" "it turns them off"
-        "${gold}" "gold does not apply -z pack-relative-relocs"
+      CAUSES "${gold}" "gold does not apply -z pack-relative-relocs"
         "(-fuse-ld=lld|CMAKE_LINKER_TYPE \"LLD\")"
         "lld before 15 does not apply -z pack-relative-relocs")
+    _factorial_part(full_relro TITLE "full RELRO" OPTIONS LINKER:-z,relro LINKER:-z,now INSPECTED
+      WITHOUT "what it binds at start stays writable"
+      REFUSED_BY "(-z,? ?norelro)" "it leaves out RELRO"
+        "(-z,? ?lazy)" "it binds symbols late, which leaves them writable"
+      KNOWN_CAUSES "Linkers that are not GNU ld, gold or lld may not know -z relro or -z now.")
     _factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
-      WITHOUT "it is larger")
-    set(parts static_pie packed_relocs gc_sections)
+      WITHOUT "it is larger"
+      REFUSED_BY "(--no-gc-sections)" "it keeps every section")
+    set(parts pie static_pie packed_relocs full_relro gc_sections)
   elseif(factorial_msvc_abi)
     set(fatal_warnings LINKER:/WX)
     _factorial_msvc_runtime_in_flags(runtime_in_flags)
@@ -494,6 +595,13 @@ no relative relocations to pack"
       WITHOUT "it needs the toolchain's DLLs (libstdc++, libgcc, libwinpthread) on its path to \
 start")
     set(parts static_runtime)
+  endif()
+  # A shared library of this build (a parent's, through link_libraries) keeps the program dynamic.
+  _factorial_shared_libraries(shared ${target})
+  set(shared_text "")
+  if(shared)
+    string(JOIN " " shared_text ${shared})
+    set(shared_text ", link_libraries \"${shared_text}\"")
   endif()
 
   # Whether the fast link is checked: not under OFF, nor where the platform has none, nor where
@@ -530,7 +638,9 @@ ordinary executable.")
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   set(check_source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp")
-  set(inspected "")  # per configuration: the parts the build confirms the program has
+  set(judge "")  # per configuration: the check program that judges what the build makes
+  set(confirmed "")  # per configuration: the parts the build confirms the program has
+  set(linked_statically "")  # the configurations whose program is a static PIE
   factorial_configurations(configs)
   foreach(entry IN LISTS configs)
     string(REGEX REPLACE "^-$" "" config "${entry}")
@@ -541,20 +651,54 @@ ordinary executable.")
     set(chosen "")
     set(failed OFF)
     set(said "the platform's ordinary executable, unchecked")
+    set(config_judge "")
     if(check)
+      # 0. The user's own choices against a part stand: it is not tried.
+      _factorial_settings(settings "${config}")
+      set(tried "")
+      set(refusals "")
+      foreach(part IN LISTS parts)
+        _factorial_matches(found "${settings}${shared_text}" ${part_${part}_REFUSED_BY})
+        if(NOT found)
+          list(APPEND tried ${part})
+          continue()
+        endif()
+        list(GET found 0 refusal)
+        string(REGEX REPLACE ":.*" "" name "${refusal}")
+        string(MAKE_C_IDENTIFIER "${name}" id)
+        if(NOT DEFINED refused_${id})
+          list(APPEND refusals ${id})
+          set(refusal_${id} "${refusal}")
+          set(refused_${id} "")
+        endif()
+        list(APPEND refused_${id} "${part_${part}_TITLE}")
+      endforeach()
+      foreach(id IN LISTS refusals)
+        string(JOIN ", " titles ${refused_${id}})
+        if(required)
+          message(SEND_ERROR "${option} is ${${option}}, but ${label} cannot have its ${titles}, \
+as the settings hold ${refusal_${id}}. -D${option}=AUTO builds without them.")
+          set(failed ON)
+        else()
+          message(WARNING "${label} has no ${titles}, as the settings hold ${refusal_${id}}.")
+        endif()
+        unset(refused_${id})
+      endforeach()
       # 1. The whole fast link: where it works, that is the link.
-      _factorial_link_check(whole "${config}" ${parts})
+      _factorial_link_check(whole "${config}" ${tried})
       if(link_whole_STATUS STREQUAL "RUNS")
-        set(chosen ${parts})
+        set(chosen ${tried})
         set(said "${link_whole_SAID}")
+        set(config_judge "${link_whole_FILE}")
       else()
         # 2. Each part in turn, on top of those that passed.
         set(missing "")
-        foreach(part IN LISTS parts)
+        foreach(part IN LISTS tried)
           _factorial_link_check(${part} "${config}" ${chosen} ${part})
           if(link_${part}_STATUS STREQUAL "RUNS")
             list(APPEND chosen ${part})
             set(said "${link_${part}_SAID}")
+            set(config_judge "${link_${part}_FILE}")
           else()
             list(APPEND missing ${part})
           endif()
@@ -564,7 +708,6 @@ ordinary executable.")
         if(NOT chosen)
           _factorial_link_check(ordinary "${config}")
           if(NOT link_ordinary_STATUS STREQUAL "RUNS")
-            _factorial_settings(settings "${config}")
             message(FATAL_ERROR "A C++ program that writes to std::cout, compiled and linked as \
 ${target} is with this compiler (${CMAKE_CXX_COMPILER}) and these settings (${settings}), \
 ${link_ordinary_WHY}. What the compiler, the linker and the program said is in \
@@ -572,6 +715,7 @@ ${link_ordinary_LOG}. Where ${target} itself builds with them, -D${option}=OFF b
 unchecked.")
           endif()
           set(said "${link_ordinary_SAID}")
+          set(config_judge "${link_ordinary_FILE}")
         endif()
         foreach(part IN LISTS missing)
           string(JOIN " " added ${part_${part}_OPTIONS} ${part_${part}_FLAGS})
@@ -602,13 +746,19 @@ ${part_${part}_TITLE}: ${why}. -D${option}=AUTO builds without it.")
     _factorial_part_options(${chosen})
     string(TOUPPER "${config}" cfg)
     set_property(TARGET ${target} PROPERTY FACTORIAL_LINK_PARTS_${cfg} ${chosen})
-    if(multi_config)
-      target_link_options(${target} PRIVATE "$<$<CONFIG:${config}>:${link_options}>")
-      string(APPEND inspected "$<$<CONFIG:${config}>:${link_inspected}>")
-    else()
-      target_link_options(${target} PRIVATE ${link_options})
-      set(inspected "${link_inspected}")
+    set(when "$<CONFIG:${config}>")
+    if(NOT multi_config)
+      set(when 1)
     endif()
+    target_link_options(${target} PRIVATE "$<${when}:${link_options}>")
+    if(pie IN_LIST chosen)
+      target_compile_options(${target} PRIVATE "$<${when}:${pie_compile}>")
+    endif()
+    if(static_pie IN_LIST chosen)
+      list(APPEND linked_statically "${config}")
+    endif()
+    string(APPEND judge "$<${when}:${config_judge}>")
+    string(APPEND confirmed "$<${when}:${chosen}>")
     if(NOT failed)
       message(STATUS "${label}: ${said}")
     endif()
@@ -618,33 +768,33 @@ ${part_${part}_TITLE}: ${why}. -D${option}=AUTO builds without it.")
 Debug>$<$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_\
 $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
   endif()
+  # A static program loads no library, so it has no use for a run path; and CMake's padding of
+  # one, to be rewritten at install, breaks a static PIE at start.
+  if(linked_statically)
+    set(dynamic "$<NOT:$<CONFIG:${linked_statically}>>")
+    if(NOT multi_config)
+      set(dynamic 0)
+    endif()
+    foreach(property IN ITEMS BUILD_RPATH INSTALL_RPATH)
+      get_target_property(path ${target} ${property})
+      if(path)
+        list(TRANSFORM path REPLACE ".+" "$<${dynamic}:\\0>")
+        set_property(TARGET ${target} PROPERTY ${property} "${path}")
+      endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY INSTALL_RPATH_USE_LINK_PATH OFF)
+  endif()
 
   # The program each build makes must be what configure said, whatever reached its link since:
-  # each build of it checks the file it made, whatever asked for it (a parent's own target, say,
-  # where this directory is excluded from all). The inspector is built first, for that: the
-  # command names its file, which makes it a dependency of <target>.
+  # each build of it has the judge read the file it made, where the checks ran it, and runs the
+  # program where it can be run, whatever asked for it (a parent's own target, say, where this
+  # directory is excluded from all).
   set(runner "")
   if(CMAKE_CROSSCOMPILING)
     if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
       return()
     endif()
     set(runner ${CMAKE_CROSSCOMPILING_EMULATOR})
-  endif()
-  # The inspector is compiled as <target> is, with the libraries it links so far (this project's
-  # warnings, say) and as a PIE. With MinGW-w64 it links its runtimes statically, so that it
-  # starts with no toolchain DLL on the path (as under Wine).
-  set(inspector "")
-  if(check)
-    add_executable(${target}_inspect EXCLUDE_FROM_ALL
-      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/inspect.cpp"
-      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.cpp")
-    get_target_property(libraries ${target} LINK_LIBRARIES)
-    target_link_libraries(${target}_inspect PRIVATE ${libraries})
-    target_compile_options(${target}_inspect PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
-    if(WIN32 AND NOT factorial_msvc_abi)
-      target_link_options(${target}_inspect PRIVATE -static)
-    endif()
-    set(inspector "$<TARGET_FILE:${target}_inspect>")
   endif()
   set(config_flags "")
   foreach(entry IN LISTS configs)
@@ -656,12 +806,14 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
       set(config_flags "${settings}")
     endif()
   endforeach()
+  set(checks "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks")
+  _factorial_run_quietly(quietly "${checks}/profile-$<CONFIG>")
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
+    COMMAND ${quietly} "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
       "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>" "-DPRINTS=${arg_PRINTS}"
-      "-DINSPECTOR=${inspector}" "-DPARTS=${inspected}" "-DRUNNER=${runner}"
+      "-DJUDGE=${judge}" "-DPARTS=${confirmed}" "-DRUNNER=${runner}"
       "-DSETTINGS=${config_flags}" "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >"
-      "-DOPTION=${option}" "-DCHECKS=${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks"
+      "-DOPTION=${option}" "-DCHECKS=${checks}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
     COMMENT "Confirming that ${target} has the link configure chose, and runs" VERBATIM)
 endfunction()

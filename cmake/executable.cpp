@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -53,10 +54,10 @@ struct Bytes {
         if (!holds(where, 1)) {
             return {};
         }
-        const auto start = static_cast<std::size_t>(where);
-        const std::size_t end = data.find('\0', start);
-        inside = end != std::string::npos;
-        return inside ? data.substr(start, end - start) : std::string();
+        const auto start = data.begin() + static_cast<std::ptrdiff_t>(where);
+        const auto end = std::find(start, data.end(), '\0');
+        inside = end != data.end();
+        return inside ? std::string(start, end) : std::string();
     }
 };
 
@@ -74,7 +75,12 @@ constexpr std::array<unsigned, 2> p_filesz = {16, 32};
 constexpr unsigned et_dyn = 3;  // a shared object, as a PIE is
 constexpr unsigned pt_dynamic = 2;
 constexpr unsigned pt_interp = 3;
+constexpr std::uint64_t pt_gnu_relro = 0x6474e552;
+constexpr unsigned dt_flags = 30;
+constexpr std::uint64_t df_bind_now = 0x8;
 constexpr unsigned dt_relr = 36;  // packed relative relocations
+constexpr std::uint64_t dt_flags_1 = 0x6ffffffb;
+constexpr std::uint64_t df_1_now = 0x1;
 }  // namespace elf
 
 namespace pe {
@@ -128,13 +134,16 @@ void read_elf(Bytes& bytes, Executable& executable)
     if (!bytes.holds(headers, count * header_size)) {
         return;
     }
+    bool dynamic = false;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t header = headers + i * header_size;
         const std::uint64_t type = bytes.number(header, 4);  // p_type
         executable.interpreter = executable.interpreter || type == pt_interp;
+        executable.relro = executable.relro || type == pt_gnu_relro;
         if (type != pt_dynamic) {
             continue;
         }
+        dynamic = true;
         const std::uint64_t start = bytes.number(header + p_offset[wide], word);
         const std::uint64_t size = bytes.number(header + p_filesz[wide], word);
         if (!bytes.holds(start, size)) {
@@ -148,9 +157,14 @@ void read_elf(Bytes& bytes, Executable& executable)
             if (tag == 0) {
                 break;
             }
+            const std::uint64_t value = bytes.number(entry + word, word);
             executable.packed_relocations = executable.packed_relocations || tag == dt_relr;
+            executable.bind_now = executable.bind_now ||
+                                  (tag == dt_flags && (value & df_bind_now) != 0) ||
+                                  (tag == dt_flags_1 && (value & df_1_now) != 0);
         }
     }
+    executable.bind_now = executable.bind_now || !dynamic;
 }
 
 void read_pe(Bytes& bytes, Executable& executable)

@@ -9,7 +9,10 @@ struct Executable {
     bool position_independent = false;  // ELF ET_DYN, PE DYNAMIC_BASE, Mach-O MH_PIE
     bool interpreter = false;           // ELF: names a program interpreter (PT_INTERP)
     bool packed_relocations = false;    // ELF: has a DT_RELR entry
-    std::vector<std::string> imports;   // PE: the DLLs it imports
+    bool relro = false;                 // ELF: has a PT_GNU_RELRO segment, read-only after start
+    bool bind_now = false;  // ELF: binds every symbol at start (DF_BIND_NOW, DF_1_NOW, or nothing
+                            // to bind: no dynamic section)
+    std::vector<std::string> imports;  // PE: the DLLs it imports
 };
 
 // Reads the file at `path`, or the bytes of one. Every offset and size in them is taken as

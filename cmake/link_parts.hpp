@@ -1,6 +1,6 @@
-// What the link check (at configure, of itself) and the inspector (after the build, of the
-// program) say of an executable: what its link is, and what it lacks of each part configure can
-// choose. Both judge the same way, so that a part configure found works is a part the build finds.
+// What the link check (at configure, of itself; after each build, of the program) and the tests
+// say of an executable: what its link is, and what it lacks of each part configure can choose.
+// All judge the same way, so that a part configure found works is a part the build finds.
 #pragma once
 
 #include <cctype>
@@ -56,7 +56,8 @@ inline std::string describe_link(const Executable& file, const std::string& path
     if (file.format == "ELF") {
         std::string kind = file.interpreter ? "dynamically linked " : "static ";
         kind += file.position_independent ? "PIE" : "executable, not position-independent";
-        return kind + (file.packed_relocations ? ", packed relative relocations" : "");
+        kind += file.packed_relocations ? ", packed relative relocations" : "";
+        return kind + (file.relro && file.bind_now ? ", full RELRO" : "");
     }
 #if defined(_WIN32)
     if (file.format == "PE") {
@@ -71,12 +72,21 @@ inline std::string describe_link(const Executable& file, const std::string& path
 inline std::string lacks_part(const Executable& file, const std::string& path,
                               const std::string& part)
 {
+    if (part == "pie") {
+        return file.position_independent ? "" : "not position-independent";
+    }
     if (part == "static_pie") {
         const bool has = file.format == "ELF" && !file.interpreter && file.position_independent;
         return has ? "" : "not a static PIE";
     }
     if (part == "packed_relocs") {
         return file.packed_relocations ? "" : "no DT_RELR entry";
+    }
+    if (part == "full_relro") {
+        if (!file.relro) {
+            return "no PT_GNU_RELRO segment";
+        }
+        return file.bind_now ? "" : "no BIND_NOW, so what is bound late stays writable";
     }
 #if defined(_WIN32)
     if (part == "static_runtime") {
@@ -88,6 +98,9 @@ inline std::string lacks_part(const Executable& file, const std::string& path,
     }
 #endif
     static_cast<void>(path);
+    if (part == "gc_sections") {
+        return "";  // section garbage collection leaves no mark to look for
+    }
     return "no such part here: " + part;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -71,55 +72,31 @@ TEST(Program, StopsWhenThePipeHasNoReader)
     }
 }
 
-// Address randomisation needs a position-independent executable, however the program is linked.
-TEST(Program, IsPositionIndependent)
-{
-    const Executable executable = read_executable(program());
-    ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
-    EXPECT_TRUE(executable.position_independent) << executable.format;
-}
-
-namespace {
-
-// The parts of the fast link, as the build names them: a part it names that is not here fails to
-// compile, and one here that the test below does not handle is a compiler warning (-Wswitch).
-enum LinkPart { static_pie, packed_relocs, gc_sections, static_runtime };
-
-}  // namespace
-
-// The build hands over the parts of the link it chose, so a program linked otherwise fails here.
+// The build hands over the parts of the link it chose, and the test judges the program as the
+// build's own confirmation does, so a program linked otherwise fails here.
 TEST(Program, HasTheLinkTheBuildChose)
 {
-    const std::vector<LinkPart> chosen{FACTORIAL_LINK_PARTS};
+    const std::vector<std::string> chosen{FACTORIAL_LINK_PARTS};
     if (chosen.empty()) {
         GTEST_SKIP() << "the build chose the platform's ordinary link";
     }
     const Executable executable = read_executable(program());
     ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
-    for (const LinkPart part : chosen) {
-        switch (part) {
-        case static_pie:
-            EXPECT_FALSE(executable.interpreter) << "a static PIE names no program interpreter";
-            break;
-        case packed_relocs:
-            EXPECT_TRUE(executable.packed_relocations) << "packed relocations need a DT_RELR entry";
-            break;
-        case gc_sections:
-            break;  // section garbage collection leaves no mark to look for
-        case static_runtime:
-#if defined(_WIN32)
-            EXPECT_FALSE(executable.imports.empty())
-                << "every Windows program imports a system DLL";
-            for (const std::string& library : executable.imports) {
-                EXPECT_TRUE(is_system_library(program(), library))
-                    << library << " is not a DLL that Windows provides";
-            }
-#else
-            ADD_FAILURE() << "static runtimes are a Windows program's part";
-#endif
-            break;
-        }
+    for (const std::string& part : chosen) {
+        EXPECT_EQ(lacks_part(executable, program(), part), "") << part;
     }
+}
+
+// Address randomisation needs a position-independent executable, however the build links it.
+TEST(Program, IsPositionIndependent)
+{
+    const std::vector<std::string> chosen{FACTORIAL_LINK_PARTS};
+    if (std::find(chosen.begin(), chosen.end(), "pie") == chosen.end()) {
+        GTEST_SKIP() << "the build chose no PIE (the platform's ordinary link, or the user's own)";
+    }
+    const Executable executable = read_executable(program());
+    ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
+    EXPECT_TRUE(executable.position_independent) << executable.format;
 }
 
 // Usage: factorial_test [GoogleTest options] [PROGRAM], PROGRAM being the program to test (an

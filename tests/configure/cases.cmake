@@ -7,10 +7,10 @@
 # What a newcomer gets from a plain configure: the tests on, the fast link, C++17 exactly.
 configure_case(default
   CONFIGURE
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     STATUS "factorial: tests with GoogleTest from .*"
     WARNINGS 0
-    PARTS Release static_pie packed_relocs gc_sections
+    PARTS Release pie static_pie packed_relocs full_relro gc_sections
     CACHE CMAKE_BUILD_TYPE "^Release$"
     FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\"")
 
@@ -23,19 +23,19 @@ configure_case(ordinary_link
 # lld 14 accepts -z pack-relative-relocs only with a warning, which the check makes fatal.
 configure_case(lld REQUIRES ld.lld
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
-    STATUS "factorial: static PIE, section GC"
+    STATUS "factorial: static PIE, full RELRO, section GC"
     WARNING "factorial has no packed relative relocations[,:] .* -fuse-ld=lld: lld before 15 does \
 not apply -z pack-relative-relocs.* is in .*/link_packed_relocs-Release\\.log"
     WARNINGS 1
-    PARTS Release static_pie gc_sections)
+    PARTS Release pie static_pie full_relro gc_sections)
 
 configure_case(gold REQUIRES ld.gold
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
-    STATUS "factorial: dynamically linked PIE, section GC"
+    STATUS "factorial: dynamically linked PIE, full RELRO, section GC"
     WARNING "factorial has no static PIE[,:] .* -fuse-ld=gold: gold cannot link a static PIE"
     WARNING "factorial has no packed relative relocations[,:] .* -fuse-ld=gold: gold does not apply"
     WARNINGS 2
-    PARTS Release gc_sections)
+    PARTS Release pie full_relro gc_sections)
 
 configure_case(gold_required REQUIRES ld.gold
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
@@ -48,26 +48,26 @@ configure_case(gold_required REQUIRES ld.gold
 # A failed check leaves the linker's own words in the log its warning names.
 configure_case(address_sanitizer
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
     WARNING "factorial has no static PIE[,:] .* -fsanitize=address: its runtime needs the loader"
     WARNINGS 1
     LOG "link_static_pie-Release\\.log" "ld returned 1 exit status|linker command failed"
-    PARTS Release packed_relocs gc_sections)
+    PARTS Release pie packed_relocs full_relro gc_sections)
 
 # GNU ld 2.40 warns that it does not apply -z pack-relative-relocs on arm64.
 configure_case(arm64 REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, section GC"
+    STATUS "factorial: static PIE, full RELRO, section GC"
     WARNING "factorial has no packed relative relocations[,:] .* the check program does not build \
 \\(.*-z pack-relative-relocs ignored\\)\\. .* GNU ld 2\\.40 on arm64"
     WARNINGS 1
-    PARTS Release static_pie gc_sections)
+    PARTS Release pie static_pie full_relro gc_sections)
 
 configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static
   CONFIGURE --toolchain cmake/i686-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     WARNINGS 0
-    PARTS Release static_pie packed_relocs gc_sections)
+    PARTS Release pie static_pie packed_relocs full_relro gc_sections)
 
 # An explicitly empty emulator is honoured: nothing can run the checks or the tests.
 configure_case(cross_without_emulator REQUIRES aarch64-linux-gnu-g++
@@ -87,44 +87,72 @@ CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program"
 configure_case(part_not_found
   CONFIGURE -DFACTORIAL_TESTS=OFF
     "-DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_LIST_DIR}/drops-packed-relocs"
-    STATUS "factorial: static PIE, section GC"
+    STATUS "factorial: static PIE, full RELRO, section GC"
     WARNING "factorial has no packed relative relocations, so its start is slower: linked with \
 LINKER:-z,pack-relative-relocs, the check program builds, but exits with 1: no DT_RELR entry\\."
     WARNINGS 1
-    PARTS Release static_pie gc_sections
+    PARTS Release pie static_pie full_relro gc_sections
   BUILD)
 
 # A check that passed is cached with every setting it ran with: a reconfigure in place with flags
 # that change the link checks again, and so does the way back.
 configure_case(reconfigure
   CONFIGURE -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
   CONFIGURE -DCMAKE_CXX_FLAGS=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
     WARNINGS 1
   CONFIGURE -DCMAKE_CXX_FLAGS=
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     WARNINGS 0)
 
 configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
   CONFIGURE -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
   CONFIGURE -DCMAKE_LINKER_TYPE=GOLD
-    STATUS "factorial: dynamically linked PIE, section GC"
+    STATUS "factorial: dynamically linked PIE, full RELRO, section GC"
     WARNING "factorial has no static PIE[,:] .* CMAKE_LINKER_TYPE \"GOLD\": gold cannot link"
   BUILD)
 
-# The user's own -static is named as the cause, not a sanitizer or a linker they did not use. (g++
-# fails -static with -static-pie; clang++ makes the static PIE.)
+# The user's own -static and -no-pie stand, named as the reason, not a sanitizer or a linker they
+# did not use; under OFF, nothing is added to the link at all.
 configure_case(user_static REQUIRES g++
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CXX_COMPILER=g++
-    STATUS "factorial: static executable, not position-independent, section GC"
-    WARNING "factorial has no static PIE[,:] .* The settings hold -static: a static executable is \
-not position-independent\\."
-    WARNING "factorial has no packed relative relocations[,:] .* The settings hold -static"
-    WARNINGS 2
+    STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
+    WARNING "factorial has no PIE, static PIE, packed relative relocations, as the settings hold \
+-static: it asks for an executable that is not position-independent\\."
+    WARNINGS 1
     NO_OUTPUT "AddressSanitizer|gold|lld"
-    PARTS Release gc_sections)
+    PARTS Release full_relro gc_sections)
+
+configure_case(user_no_pie REQUIRES ninja GENERATOR Ninja
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-no-pie
+    STATUS "factorial: dynamically linked executable, not position-independent, full RELRO, \
+section GC"
+    WARNING "factorial has no PIE, static PIE, packed relative relocations, as the settings hold \
+-no-pie: it asks for an executable that is not position-independent\\."
+    WARNINGS 1
+    PARTS Release full_relro gc_sections
+  BUILD
+    FILE build.ninja "LINK_FLAGS = -no-pie +-Wl,-z,relro -Wl,-z,now -Wl,--gc-sections\n"
+  CONFIGURE -DFACTORIAL_STATIC=OFF
+    WARNINGS 0
+    PARTS Release
+  BUILD
+    FILE build.ninja "LINK_FLAGS = -no-pie *\n")
+
+# The user's own choices against a part stand, each named once.
+configure_case(user_choices
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,nopack-relative-relocs -Wl,--no-gc-sections -Wl,-z,lazy"
+    STATUS "factorial: static PIE"
+    WARNING "factorial has no packed relative relocations, as the settings hold \
+-z,nopack-relative-relocs: it turns them off\\."
+    WARNING "factorial has no full RELRO, as the settings hold -z,lazy: it binds symbols late"
+    WARNING "factorial has no section GC, as the settings hold --no-gc-sections"
+    WARNINGS 3
+    PARTS Release pie static_pie
+  BUILD)
 
 # A flag that breaks every link stops configure, quoting it.
 configure_case(broken_configuration_flag
@@ -137,17 +165,17 @@ unrecognized option '--bogus-option'\\).*-DFACTORIAL_STATIC=OFF builds it unchec
 # The checks are compiled and linked with LTO, as the program is. (Make shows the commands.)
 configure_case(ipo GENERATOR "Unix Makefiles"
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     FILE CMakeFiles/factorial-checks/link_whole-Release.log "-flto[^\n]* -o cmTC_")
 
 # Ninja Multi-Config, with a configuration of the user's own: each is checked, built and tested
 # (in a parent, whose test runs the program, to spare building the tests twice).
 configure_case(multi_config REQUIRES ninja GENERATOR "Ninja Multi-Config" PARENT
   CONFIGURE "-DCMAKE_CONFIGURATION_TYPES=Debug\;Profile" -DCMAKE_CXX_FLAGS_PROFILE=-O1
-    STATUS "factorial \\(Debug\\): static PIE, packed relative relocations, section GC"
-    STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, section GC"
-    PARTS Debug static_pie packed_relocs gc_sections
-    PARTS Profile static_pie packed_relocs gc_sections
+    STATUS "factorial \\(Debug\\): static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, full RELRO, section GC"
+    PARTS Debug pie static_pie packed_relocs full_relro gc_sections
+    PARTS Profile pie static_pie packed_relocs full_relro gc_sections
   BUILD --config Debug
   CTEST -C Debug
   BUILD --config Profile
@@ -185,10 +213,10 @@ configure_case(tests_alone
 # C++17 for this project's targets alone.
 configure_case(parent PARENT
   CONFIGURE -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     NO_STATUS "factorial: tests .*"
     CACHE CMAKE_BUILD_TYPE "^$"
-    PARTS - static_pie packed_relocs gc_sections
+    PARTS - pie static_pie packed_relocs full_relro gc_sections
     MISSING compile_commands.json
     TESTS 1
   CONFIGURE -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
@@ -200,14 +228,14 @@ configure_case(parent_later_standard PARENT
 
 configure_case(parent_fetchcontent PARENT
   CONFIGURE -DEMBED_WITH=FetchContent
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     NO_STATUS "factorial: tests .*"
     TESTS 1)
 
 # The checks see the parent's directory-wide options, as the program does.
 configure_case(parent_directory_options PARENT
   CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_OPTIONS=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, section GC"
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
     WARNING "factorial has no static PIE[,:] .* The settings hold -fsanitize=address: its runtime \
 needs the loader"
   BUILD
@@ -219,16 +247,17 @@ needs the loader"
 configure_case(parent_target_options PARENT
   CONFIGURE "-DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,-z,nopack-relative-relocs"
       -DPARENT_EXCLUDE_FROM_ALL=ON
-    STATUS "factorial: static PIE, packed relative relocations, section GC"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
   BUILD
     FAILS
-    OUTPUT "factorial lacks a part of the link configure chose \\(static_pie, packed_relocs\\): \
-no DT_RELR entry .* linked with the options \"[^\"]*-Wl,-z,nopack-relative-relocs\"\\. .* \
-re-configure to check the link again, or configure with -DFACTORIAL_STATIC=OFF"
+    OUTPUT "factorial lacks a part of the link configure chose \\(pie, static_pie, packed_relocs, \
+full_relro, gc_sections\\): no DT_RELR entry .* linked with the options \
+\"[^\"]*-Wl,-z,nopack-relative-relocs\"\\. .* re-configure to check the link again, or \
+configure with -DFACTORIAL_STATIC=OFF"
     MISSING factorial/factorial
-    MISSING factorial/CMakeFiles/factorial-checks/link_whole
+    MISSING factorial/CMakeFiles/factorial-checks/link_whole.ran
   CONFIGURE
-    EXISTS factorial/CMakeFiles/factorial-checks/link_whole
+    EXISTS factorial/CMakeFiles/factorial-checks/link_whole.ran
   CONFIGURE -DFACTORIAL_STATIC=OFF
   BUILD
   CTEST)
