@@ -5,7 +5,10 @@
 # linker and each program said goes to a file of each check's own,
 # CMakeFiles/factorial-checks/<check>-<config>.log, which every message about a failed check names.
 #
-# Sets factorial_msvc_abi to whether the compiler targets the MSVC ABI.
+# Sets factorial_msvc_abi to whether the compiler targets the MSVC ABI, and
+# factorial_warnings_not_errors to the compile option that keeps the warnings the user's flags
+# make errors (-Werror in CMAKE_CXX_FLAGS) from failing code that is not the program: the checks,
+# the tests and GoogleTest. COMPILE_WARNING_AS_ERROR still applies, as CMake puts its option last.
 #
 # factorial_mode(<var> <option>)
 #   Sets <var> to AUTO, ON or OFF, as the cache option <option> says (any of CMake's true or false
@@ -63,6 +66,10 @@ set(factorial_msvc_abi OFF)
 if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
   set(factorial_msvc_abi ON)
 endif()
+set(factorial_warnings_not_errors -Wno-error)
+if(MSVC)
+  set(factorial_warnings_not_errors /WX-)
+endif()
 
 function(factorial_mode var option)
   string(TOUPPER "${${option}}" value)
@@ -97,8 +104,8 @@ endfunction()
 # options after COMPILE and LINK, the libraries after LIBRARIES and the -D settings after FLAGS,
 # and runs it with ARGS, the DLLS it needs copied beside it first. A JUDGE (link_check.cpp) is
 # given its own file first, and has run only if it said what its link is. The user's warnings are
-# not errors here: the program, not the check, is theirs to hold to them. A run writes no
-# coverage or profile data into the build. Sets, in the caller:
+# not errors here (factorial_warnings_not_errors). A run writes no coverage or profile data into
+# the build. Sets, in the caller:
 #   <name>_STATUS  RUNS when it built and exited with 0; BUILDS when it built but nothing here can
 #                  run it (cross-compiling without an emulator); FAILED otherwise
 #   <name>_SAID    what it wrote on its "link: " line, when it ran
@@ -125,11 +132,7 @@ function(_factorial_check name config)
   if(arg_JUDGE)
     set(arg_ARGS "${file}" ${arg_ARGS})
   endif()
-  if(MSVC)
-    list(APPEND arg_COMPILE /WX-)
-  else()
-    list(APPEND arg_COMPILE -Wno-error)
-  endif()
+  list(APPEND arg_COMPILE ${factorial_warnings_not_errors})
 
   # What the program's own build takes from the configuration that try_compile does not: IPO, the
   # configuration's link flags, and (multi-config) the configuration itself, which may be one of
@@ -580,7 +583,9 @@ apply -z pack-relative-relocs, and glibc before 2.36 cannot apply them at start.
     _factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
       WITHOUT "it is larger"
       REFUSED_BY "(--no-gc-sections)" "it keeps every section")
-    set(parts pie static_pie packed_relocs full_relro gc_sections)
+    # The static PIE first: where it works, it is the PIE too, even where a dynamically linked
+    # program cannot run (an emulator without the target's libraries).
+    set(parts static_pie pie packed_relocs full_relro gc_sections)
   elseif(factorial_msvc_abi)
     set(fatal_warnings LINKER:/WX)
     _factorial_msvc_runtime_in_flags(runtime_in_flags)
@@ -839,6 +844,7 @@ googletest/src/gtest-all.cc: point it at a GoogleTest source tree.")
   target_include_directories(factorial_gtest SYSTEM PUBLIC "${dir}/include")
   target_include_directories(factorial_gtest PRIVATE "${dir}")
   target_link_libraries(factorial_gtest PUBLIC Threads::Threads)
+  target_compile_options(factorial_gtest PRIVATE ${factorial_warnings_not_errors})
   set_target_properties(factorial_gtest PROPERTIES COMPILE_WARNING_AS_ERROR OFF CXX_CLANG_TIDY "")
 endfunction()
 
@@ -853,10 +859,15 @@ macro(_factorial_tests_language)
       SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tests_check.cpp" LINK ${arg_LINK})
     if(tests_build_STATUS STREQUAL "FAILED")
       _factorial_settings(settings "${config}")
+      set(reason "they catch exceptions, and with these settings (${settings}) a program that \
+catches one")
+      if(NOT tests_build_WHY MATCHES "^does not build")
+        set(reason "nothing here runs them: a program built as they are, with these settings \
+(${settings}),")
+      endif()
       set(${result_var} NONE PARENT_SCOPE)
-      set(${about_var} "they catch exceptions, and with these settings (${settings}) a program \
-that catches one ${tests_build_WHY} (what the compiler, the linker and the program said is in \
-${tests_build_LOG})." PARENT_SCOPE)
+      set(${about_var} "${reason} ${tests_build_WHY} (what the compiler, the linker and the \
+program said is in ${tests_build_LOG})." PARENT_SCOPE)
       return()
     endif()
   endforeach()
@@ -885,6 +896,12 @@ function(factorial_find_gtest result_var target_var about_var)
   endforeach()
 
   set(source "${${arg_SOURCE_OPTION}}")
+  # CMake makes a path given without a type absolute, from the directory cmake started in; one
+  # given as :PATH it leaves, and each command would resolve it against a directory of its own.
+  if(source AND NOT IS_ABSOLUTE "${source}")
+    message(FATAL_ERROR "${arg_SOURCE_OPTION} is \"${source}\", a relative path, which could be \
+taken from more than one directory: give it as an absolute path.")
+  endif()
   set(installed "no GoogleTest for this toolchain was found")
   set(instead "")
   if(NOT source)

@@ -10,7 +10,7 @@ configure_case(default
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     STATUS "factorial: tests with GoogleTest from .*"
     WARNINGS 0
-    PARTS Release pie static_pie packed_relocs full_relro gc_sections
+    PARTS Release static_pie pie packed_relocs full_relro gc_sections
     CACHE CMAKE_BUILD_TYPE "^Release$"
     FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\"")
 
@@ -27,7 +27,7 @@ configure_case(lld REQUIRES ld.lld
     WARNING "factorial has no packed relative relocations[,:] .* -fuse-ld=lld: lld before 15 does \
 not apply -z pack-relative-relocs.* is in .*/link_packed_relocs-Release\\.log"
     WARNINGS 1
-    PARTS Release pie static_pie full_relro gc_sections)
+    PARTS Release static_pie pie full_relro gc_sections)
 
 configure_case(gold REQUIRES ld.gold
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
@@ -61,13 +61,13 @@ configure_case(arm64 REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
     WARNING "factorial has no packed relative relocations[,:] .* the check program does not build \
 \\(.*-z pack-relative-relocs ignored\\)\\. .* GNU ld 2\\.40 on arm64"
     WARNINGS 1
-    PARTS Release pie static_pie full_relro gc_sections)
+    PARTS Release static_pie pie full_relro gc_sections)
 
 configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static
   CONFIGURE --toolchain cmake/i686-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     WARNINGS 0
-    PARTS Release pie static_pie packed_relocs full_relro gc_sections)
+    PARTS Release static_pie pie packed_relocs full_relro gc_sections)
 
 # An explicitly empty emulator is honoured: nothing can run the checks or the tests.
 configure_case(cross_without_emulator REQUIRES aarch64-linux-gnu-g++
@@ -91,7 +91,67 @@ configure_case(part_not_found
     WARNING "factorial has no packed relative relocations, so its start is slower: linked with \
 LINKER:-z,pack-relative-relocs, the check program builds, but exits with 1: no DT_RELR entry\\."
     WARNINGS 1
-    PARTS Release pie static_pie full_relro gc_sections
+    PARTS Release static_pie pie full_relro gc_sections
+  BUILD)
+
+# A static program has no use for a run path, and CMake's padding of one, for install to rewrite,
+# breaks a static PIE at start: a packager's run paths leave it out, and the program installs.
+configure_case(rpath
+  CONFIGURE -DFACTORIAL_TESTS=OFF "-DCMAKE_INSTALL_RPATH=$ORIGIN/../lib" -DCMAKE_BUILD_RPATH=/opt
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+  BUILD
+  INSTALL
+    RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$")
+
+# The warnings the user makes errors are theirs for the program; the checks, the tests and the
+# helpers build and run under them.
+configure_case(user_warnings_as_errors REQUIRES g++
+  CONFIGURE -DCMAKE_CXX_COMPILER=g++
+    "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: tests with .*"
+    WARNINGS 0
+  BUILD
+  CTEST)
+
+# The build's own runs of the checks and the program leave no coverage data for a report to count.
+configure_case(coverage
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=--coverage
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+  BUILD
+    MISSING CMakeFiles/factorial.dir/main.cpp.gcda
+    MISSING CMakeFiles/factorial-checks/profile-Release)
+
+# A build type in the environment is the user's choice under every CMake (3.21 does not read it).
+configure_case(environment_build_type ENVIRONMENT CMAKE_BUILD_TYPE=Debug
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    CACHE CMAKE_BUILD_TYPE "^Debug$"
+    PARTS Debug static_pie pie packed_relocs full_relro gc_sections)
+
+# A relative GoogleTest source given as a PATH would be taken from two directories: it is refused.
+configure_case(relative_googletest_source
+  CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE:PATH=googletest -DFACTORIAL_TESTS=ON
+    ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"googletest\", a relative path")
+
+# An emulator that runs nothing passes no check: each must say what its link is.
+configure_case(emulator_runs_nothing REQUIRES aarch64-linux-gnu-g++
+  CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=true
+      -DFACTORIAL_TESTS=OFF
+    ERROR "factorial is with .* builds and exits with 0, but does not say what its link is \
+\\(does \"true .*\" run it\\?\\)"
+    NO_STATUS "factorial: .*")
+
+# An emulator without the target's libraries runs the static PIE, and so the judge, but no
+# dynamically linked program: the build confirms the program, and the tests are off for that.
+configure_case(emulator_without_libraries REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
+  CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake
+      -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static
+    STATUS "factorial: static PIE, full RELRO, section GC"
+    WARNING "factorial has no packed relative relocations"
+    WARNING "The tests are off: nothing here runs them: a program built as they are, .* builds, \
+but exits with"
+    WARNINGS 2
+    PARTS Release static_pie pie full_relro gc_sections
   BUILD)
 
 # A check that passed is cached with every setting it ran with: a reconfigure in place with flags
@@ -119,7 +179,7 @@ configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
 configure_case(user_static REQUIRES g++
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CXX_COMPILER=g++
     STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
-    WARNING "factorial has no PIE, static PIE, packed relative relocations, as the settings hold \
+    WARNING "factorial has no static PIE, PIE, packed relative relocations, as the settings hold \
 -static: it asks for an executable that is not position-independent\\."
     WARNINGS 1
     NO_OUTPUT "AddressSanitizer|gold|lld"
@@ -129,7 +189,7 @@ configure_case(user_no_pie REQUIRES ninja GENERATOR Ninja
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-no-pie
     STATUS "factorial: dynamically linked executable, not position-independent, full RELRO, \
 section GC"
-    WARNING "factorial has no PIE, static PIE, packed relative relocations, as the settings hold \
+    WARNING "factorial has no static PIE, PIE, packed relative relocations, as the settings hold \
 -no-pie: it asks for an executable that is not position-independent\\."
     WARNINGS 1
     PARTS Release full_relro gc_sections
@@ -151,7 +211,7 @@ configure_case(user_choices
     WARNING "factorial has no full RELRO, as the settings hold -z,lazy: it binds symbols late"
     WARNING "factorial has no section GC, as the settings hold --no-gc-sections"
     WARNINGS 3
-    PARTS Release pie static_pie
+    PARTS Release static_pie pie
   BUILD)
 
 # A flag that breaks every link stops configure, quoting it.
@@ -174,8 +234,8 @@ configure_case(multi_config REQUIRES ninja GENERATOR "Ninja Multi-Config" PARENT
   CONFIGURE "-DCMAKE_CONFIGURATION_TYPES=Debug\;Profile" -DCMAKE_CXX_FLAGS_PROFILE=-O1
     STATUS "factorial \\(Debug\\): static PIE, packed relative relocations, full RELRO, section GC"
     STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, full RELRO, section GC"
-    PARTS Debug pie static_pie packed_relocs full_relro gc_sections
-    PARTS Profile pie static_pie packed_relocs full_relro gc_sections
+    PARTS Debug static_pie pie packed_relocs full_relro gc_sections
+    PARTS Profile static_pie pie packed_relocs full_relro gc_sections
   BUILD --config Debug
   CTEST -C Debug
   BUILD --config Profile
@@ -216,7 +276,7 @@ configure_case(parent PARENT
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     NO_STATUS "factorial: tests .*"
     CACHE CMAKE_BUILD_TYPE "^$"
-    PARTS - pie static_pie packed_relocs full_relro gc_sections
+    PARTS - static_pie pie packed_relocs full_relro gc_sections
     MISSING compile_commands.json
     TESTS 1
   CONFIGURE -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
@@ -241,6 +301,34 @@ needs the loader"
   BUILD
   CTEST)
 
+# A parent's link_libraries reach the checks as they reach the program; a shared library of its
+# own, which no check can link, keeps the program dynamic, and says so.
+configure_case(parent_link_libraries PARENT
+  CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_LIBRARIES=-fsanitize=address
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
+    WARNING "factorial has no static PIE[,:] .* The settings hold -fsanitize=address: its runtime \
+needs the loader"
+  BUILD
+  CTEST)
+
+configure_case(parent_link_static PARENT
+  CONFIGURE -DPARENT_LINK_LIBRARIES=-static
+    STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
+    WARNING "factorial has no static PIE, PIE, packed relative relocations, as the settings hold \
+-static"
+    WARNINGS 1
+  BUILD
+  CTEST)
+
+configure_case(parent_shared_library PARENT
+  CONFIGURE -DPARENT_SHARED_LIBRARY=ON
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
+    WARNING "factorial has no static PIE, as the settings hold link_libraries \"parent_shared\": \
+a static executable cannot load a shared library"
+    WARNINGS 1
+  BUILD
+  CTEST)
+
 # What no check can see, the build does: a parent's link options on the target itself, where the
 # parent builds it for a target of its own, excluded from all. The failed build leaves no program,
 # and no check program, so that the next configure checks the link again.
@@ -250,7 +338,7 @@ configure_case(parent_target_options PARENT
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
   BUILD
     FAILS
-    OUTPUT "factorial lacks a part of the link configure chose \\(pie, static_pie, packed_relocs, \
+    OUTPUT "factorial lacks a part of the link configure chose \\(static_pie, pie, packed_relocs, \
 full_relro, gc_sections\\): no DT_RELR entry .* linked with the options \
 \"[^\"]*-Wl,-z,nopack-relative-relocs\"\\. .* re-configure to check the link again, or \
 configure with -DFACTORIAL_STATIC=OFF"

@@ -10,9 +10,11 @@
 #   PARENT                       the tree is tests/subproject, a project that embeds this one
 #   GENERATOR <generator>        in place of the build's
 #   JOBS <count>                 how many processors its builds take (default 4 if it builds)
+#   ENVIRONMENT <var>=<value>    sets an environment variable for its steps
 #   CONFIGURE [<arg>...]         configures the tree (afresh the first time), in SOURCE_DIR
 #   BUILD [<arg>...]             builds it, running JOBS jobs at once
 #   CTEST [<arg>...]             runs its tests, except the configure cases, JOBS at once
+#   INSTALL [<arg>...]           installs it into the tree's directory `installed`
 # and after a step, what it must have done (each step must succeed unless it FAILS):
 #   FAILS                        it failed
 #   STATUS <regex>               configure printed a STATUS line ("-- " and <regex>, whole)
@@ -28,6 +30,8 @@
 #   CACHE <variable> <regex>     the cache holds <variable>, its value matching <regex>
 #   FILE <path> <regex>          the file at <path> in the tree holds <regex>
 #   EXISTS <path>, MISSING <path>  the tree holds <path>, or does not
+#   RUNS <path> <regex>          the program at <path> in the tree exits with 0, its output
+#                                matching <regex>
 #   TESTS <count>                CTest lists <count> tests, the configure cases aside
 #   DEPENDS <target> <target>... the build system builds each of the others before <target>, as
 #                                CMake's file API reports it
@@ -138,9 +142,9 @@ function(configure_case name)
   set(configured OFF)
   set(step "")
   set(fails OFF)
-  set(keywords REQUIRES REQUIRES_CMAKE PARENT GENERATOR JOBS CONFIGURE BUILD CTEST FAILS STATUS
-    NO_STATUS WARNING WARNINGS ERROR OUTPUT NO_OUTPUT LOG PARTS CACHE FILE EXISTS MISSING TESTS
-    DEPENDS)
+  set(keywords REQUIRES REQUIRES_CMAKE PARENT GENERATOR JOBS ENVIRONMENT CONFIGURE BUILD CTEST INSTALL FAILS
+    STATUS NO_STATUS WARNING WARNINGS ERROR OUTPUT NO_OUTPUT LOG PARTS CACHE FILE EXISTS MISSING
+    RUNS TESTS DEPENDS)
   # Each keyword is done once its arguments are all read: at the next keyword, or at the end.
   set(keyword "")
   set(args "")
@@ -174,7 +178,10 @@ function(configure_case name)
       set(project "${SOURCE_DIR}/tests/subproject")
     elseif(keyword STREQUAL "GENERATOR")
       set(generator "${args}")
-    elseif(keyword MATCHES "^(CONFIGURE|BUILD|CTEST)$")
+    elseif(keyword STREQUAL "ENVIRONMENT")
+      string(REGEX MATCH "^([^=]*)=(.*)$" pair "${args}")
+      set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    elseif(keyword MATCHES "^(CONFIGURE|BUILD|CTEST|INSTALL)$")
       check_result()
       set(fails OFF)
       if(keyword STREQUAL "CONFIGURE")
@@ -197,6 +204,8 @@ function(configure_case name)
         endif()
       elseif(keyword STREQUAL "BUILD")
         set(command "${CMAKE_COMMAND}" --build "${tree}" --parallel ${JOBS})
+      elseif(keyword STREQUAL "INSTALL")
+        set(command "${CMAKE_COMMAND}" --install "${tree}" --prefix "${tree}/installed")
       else()
         set(command "${CMAKE_CTEST_COMMAND}" --test-dir "${tree}" --output-on-failure
           --parallel ${JOBS} -LE configure)
@@ -287,6 +296,14 @@ function(configure_case name)
       fail("there is no ${args}")
     elseif(keyword STREQUAL "MISSING" AND EXISTS "${tree}/${args}")
       fail("there is a ${args}, and should be none")
+    elseif(keyword STREQUAL "RUNS")
+      list(GET args 0 path)
+      list(GET args 1 pattern)
+      execute_process(COMMAND "${tree}/${path}" RESULT_VARIABLE result OUTPUT_VARIABLE out
+        ERROR_VARIABLE out)
+      if(NOT result STREQUAL "0" OR NOT out MATCHES "${pattern}")
+        fail("${path} exited with \"${result}\" after printing \"${out}\", not /${pattern}/")
+      endif()
     elseif(keyword STREQUAL "DEPENDS")
       list(POP_FRONT args dependent)
       target_dependencies(dependencies "${dependent}")
