@@ -90,9 +90,14 @@ TEST(Program, HasTheLinkTheBuildChose)
 // Address randomisation needs a position-independent executable, however the build links it.
 TEST(Program, IsPositionIndependent)
 {
+    // An ELF link the build chose without a PIE is the user's choice (-no-pie or -static).
     const std::vector<std::string> chosen{FACTORIAL_LINK_PARTS};
-    if (std::find(chosen.begin(), chosen.end(), "pie") == chosen.end()) {
-        GTEST_SKIP() << "the build chose no PIE (the platform's ordinary link, or the user's own)";
+    const bool elf_link = std::any_of(chosen.begin(), chosen.end(), [](const std::string& part) {
+        return part != "static_runtime";
+    });
+    if (elf_link && std::find(chosen.begin(), chosen.end(), "pie") == chosen.end()) {
+        GTEST_SKIP()
+            << "the user's settings ask for an executable that is not position-independent";
     }
     const Executable executable = read_executable(program());
     ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
