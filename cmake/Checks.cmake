@@ -811,6 +811,42 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
       set(config_flags "${settings}")
     endif()
   endforeach()
+  # MinGW-w64's ordinary executable starts only where it finds the toolchain's DLLs: beside it.
+  set(without_static_runtime "${configs}")
+  if(WIN32 AND NOT factorial_msvc_abi)
+    foreach(entry IN LISTS configs)
+      string(REGEX REPLACE "^-$" "" config "${entry}")
+      string(TOUPPER "${config}" cfg)
+      get_target_property(chosen ${target} FACTORIAL_LINK_PARTS_${cfg})
+      if(static_runtime IN_LIST chosen)
+        list(REMOVE_ITEM without_static_runtime "${entry}")
+      endif()
+    endforeach()
+  else()
+    set(without_static_runtime "")
+  endif()
+  if(without_static_runtime)
+    set(dlls "")
+    foreach(name IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
+        OUTPUT_VARIABLE dll OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(IS_ABSOLUTE "${dll}" AND EXISTS "${dll}")
+        file(REAL_PATH "${dll}" dll)
+        list(APPEND dlls "${dll}")
+      endif()
+    endforeach()
+    if(NOT dlls)
+      message(WARNING "${target} is the ordinary executable, which needs the toolchain's DLLs \
+(libstdc++, libgcc, libwinpthread) to start, and ${CMAKE_CXX_COMPILER} does not say where they \
+are (-print-file-name): the build cannot run it, nor can the tests.")
+    endif()
+    set(when "$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_\
+$<UPPER_CASE:$<CONFIG>>>>>")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "$<${when}:${CMAKE_COMMAND};-E;copy_if_different;${dlls};$<TARGET_FILE_DIR:${target}>>"
+      COMMAND_EXPAND_LISTS VERBATIM)
+  endif()
+
   set(checks "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks")
   _factorial_run_quietly(quietly "${checks}/profile-$<CONFIG>")
   add_custom_command(TARGET ${target} POST_BUILD
