@@ -81,9 +81,12 @@ std::vector<Case> every_case()
     return cases;
 }
 
+}  // namespace
+
 // Starts the probe, in place of the program, as each case starts the program. This process's own
 // SIGPIPE is set against what the case asks for first, so that a set-up the harness failed to
 // make shows in the probe's report rather than passing on what this process happened to have.
+// Outside the anonymous namespace, as ProgramRun is.
 class StartsTheProbe : public testing::TestWithParam<Case> {
   protected:
     void SetUp() override
@@ -98,8 +101,6 @@ class StartsTheProbe : public testing::TestWithParam<Case> {
     Launch launch;
     Outcome outcome;
 };
-
-}  // namespace
 
 // The harness: each way the tests start the program takes effect. The probe reports what it got,
 // and the report, output and status must be what the case asked for; a set-up the harness dropped

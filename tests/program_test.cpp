@@ -12,10 +12,9 @@
 #include "platform.hpp"
 #include "run_program.hpp"
 
-namespace {
-
 // Starts the program as the case says before each test, so that a test body holds only what it
-// expects.
+// expects. Not in an anonymous namespace: GoogleTest's test classes derive from it, which a unity
+// build would warn of (-Wsubobject-linkage).
 class ProgramRun : public testing::TestWithParam<Case> {
   protected:
     void SetUp() override { start(program(), GetParam(), launch, outcome); }
@@ -23,8 +22,6 @@ class ProgramRun : public testing::TestWithParam<Case> {
     Launch launch;
     Outcome outcome;
 };
-
-}  // namespace
 
 // The program reads no arguments, input, environment or locale: under each it writes the same line.
 class WritesTheLine : public ProgramRun {};
