@@ -194,7 +194,7 @@ section GC"
     WARNINGS 1
     PARTS Release full_relro gc_sections
   BUILD
-    FILE build.ninja "LINK_FLAGS = -no-pie +-Wl,-z,relro -Wl,-z,now -Wl,--gc-sections\n"
+    FILE build.ninja "LINK_FLAGS = -no-pie( +(-Wl,[^ \n]*|-Xlinker [^ \n]*))+\n"
   CONFIGURE -DFACTORIAL_STATIC=OFF
     WARNINGS 0
     PARTS Release
