@@ -106,6 +106,7 @@ inline std::vector<Case> writing_cases()
     return {
         Case{"on_a_pipe"},
         Case{"on_a_file"}.writing_to(Stdout::file),
+        Case{"in_one_write"}.writing_to(Stdout::packets),
         Case{"with_arguments"}.with_arguments({"5", "0", "-1", "-n", "13", "--help"}),
         Case{"with_input"}.with_input("5\n0\n-1\n"),
         Case{"with_no_environment"}.in(Environment::empty),

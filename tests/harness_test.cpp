@@ -42,11 +42,9 @@ std::map<std::string, std::string> expected_report(const Case& test_case, const 
     if (test_case.environment == Environment::unknown_locale) {
         lines["locale"] = " refused";
     }
-    const std::map<Stdout, const char*> kinds = {{Stdout::pipe, " pipe"},
-                                                 {Stdout::file, " file"},
-                                                 {Stdout::full_disk, " device"},
-                                                 {Stdout::closed, " closed"},
-                                                 {Stdout::gone_reader, " pipe"}};
+    const std::map<Stdout, const char*> kinds = {
+        {Stdout::pipe, " pipe"},     {Stdout::file, " file"},        {Stdout::full_disk, " device"},
+        {Stdout::closed, " closed"}, {Stdout::gone_reader, " pipe"}, {Stdout::packets, " socket"}};
     lines["stdout"] = kinds.at(test_case.launch.out);
     if (sigpipe_signal() != 0) {
         const Sigpipe sigpipe = test_case.launch.sigpipe;
@@ -125,7 +123,7 @@ TEST_P(StartsTheProbe, AsTheCaseSays)
             << own_environment().size();
     }
     const Stdout out = GetParam().launch.out;
-    if (out == Stdout::pipe || out == Stdout::file) {
+    if (out == Stdout::pipe || out == Stdout::file || out == Stdout::packets) {
         EXPECT_EQ(outcome.out, "probe\n");
         EXPECT_TRUE(outcome.exited && outcome.code == 0)
             << "exited: " << outcome.exited << ", code " << outcome.code;
@@ -167,12 +165,16 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
         const char* out;
         bool timed_out;
         bool held;
+        Stdout where = Stdout::pipe;
+        int writes = 0;  // with packets
     };
     const std::vector<Ending> endings = {
         {"a program that closes its output and never ends", "--forever-closed",
          std::chrono::milliseconds(100), "", true, false},
         {"a program that writes in pieces, with pauses", "--in-pieces", std::chrono::seconds(30),
          "probe\n", false, false},
+        {"a program that writes in pieces, to packets", "--in-pieces", std::chrono::seconds(30),
+         "probe\n", false, false, Stdout::packets, 3},
         {"a program that exits leaving a child that holds its output", "--leaving-a-child",
          std::chrono::seconds(30), "probe\n", false, true},
     };
@@ -181,12 +183,17 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
         Launch launch;
         launch.args = {ending.mode};
         launch.deadline = ending.deadline;
+        launch.out = ending.where;
+        if (cannot_launch(launch) != nullptr) {
+            continue;
+        }
         Outcome outcome;
         ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
         ASSERT_TRUE(outcome.started) << outcome.err;
         EXPECT_EQ(outcome.out, ending.out);
         EXPECT_EQ(outcome.timed_out, ending.timed_out);
         EXPECT_EQ(outcome.held, ending.held);
+        EXPECT_EQ(outcome.writes, ending.writes);
         if (!ending.timed_out) {
             EXPECT_TRUE(outcome.exited && outcome.code == 0)
                 << "exited: " << outcome.exited << ", code " << outcome.code;

@@ -151,10 +151,11 @@ std::string standard_output()
     if (fstat(STDOUT_FILENO, &status) != 0) {
         return "closed";
     }
-    return S_ISFIFO(status.st_mode)  ? "pipe"
-           : S_ISREG(status.st_mode) ? "file"
-           : S_ISCHR(status.st_mode) ? "device"
-                                     : "other";
+    return S_ISFIFO(status.st_mode)   ? "pipe"
+           : S_ISREG(status.st_mode)  ? "file"
+           : S_ISCHR(status.st_mode)  ? "device"
+           : S_ISSOCK(status.st_mode) ? "socket"
+                                      : "other";
 }
 
 void report_signals(std::ostream& report)

@@ -29,6 +29,10 @@ class WritesTheLine : public ProgramRun {};
 TEST_P(WritesTheLine, AndSucceeds)
 {
     EXPECT_EQ(outcome.out, report());
+    // One write, so that copies of the program sharing a pipe never interleave their lines.
+    if (GetParam().launch.out == Stdout::packets) {
+        EXPECT_EQ(outcome.writes, 1);
+    }
     EXPECT_EQ(outcome.err, "");
     EXPECT_TRUE(outcome.exited) << "killed by signal " << outcome.signal;
     EXPECT_EQ(outcome.code, EXIT_SUCCESS);

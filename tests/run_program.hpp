@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-// Where the program's standard output goes. A gone reader is a pipe whose read end is closed.
-enum class Stdout { pipe, file, full_disk, closed, gone_reader };
+// Where the program's standard output goes. A gone reader is a pipe whose read end is closed;
+// packets, a socket that keeps each write a message of its own, so that the writes can be counted.
+enum class Stdout { pipe, file, full_disk, closed, gone_reader, packets };
 
 // SIGPIPE as the program starts, where there is one.
 enum class Sigpipe { default_action, ignored, blocked };
@@ -31,7 +32,8 @@ struct Outcome {
     bool exited = false;     // with `code`; otherwise killed by `signal`
     int code = -1;
     int signal = 0;
-    std::string out;  // what reached standard output, when it is a pipe or a file
+    std::string out;  // what reached standard output, when it is a pipe, a file or packets
+    int writes = 0;   // with packets: how many writes it came in
     std::string err;
 };
 

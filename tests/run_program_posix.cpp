@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,17 @@ void make_pipe(Descriptor& read_end, Descriptor& write_end)
     ASSERT_NO_FATAL_FAILURE(keep_to_this_process(write_end.fd));
 }
 
+// A connected pair of sockets that keep each write a message, which one read takes whole.
+void make_packets(Descriptor& read_end, Descriptor& write_end)
+{
+    std::array<int, 2> ends{};
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()), 0) << std::strerror(errno);
+    read_end.fd = ends[0];
+    write_end.fd = ends[1];
+    ASSERT_NO_FATAL_FAILURE(keep_to_this_process(read_end.fd));
+    ASSERT_NO_FATAL_FAILURE(keep_to_this_process(write_end.fd));
+}
+
 // An unnamed file: nothing is left behind, and the program cannot block writing to it.
 void make_file(Descriptor& file)
 {
@@ -118,10 +130,11 @@ bool read_some(int descriptor, std::string& text)
     }
 }
 
-// Reads `descriptor` to its end, or until `deadline`. When `pid` is given and has ended, what it
-// wrote is already in the pipe: that is read without waiting, and a pipe still open after it is
-// held by something the program started.
-Read read_until(int descriptor, Clock::time_point deadline, std::string& text, pid_t pid = 0)
+// Reads `descriptor` to its end, or until `deadline`, counting the reads that took something in
+// `reads`. When `pid` is given and has ended, what it wrote is already in the pipe: that is read
+// without waiting, and a pipe still open after it is held by something the program started.
+Read read_until(int descriptor, Clock::time_point deadline, std::string& text, int& reads,
+                pid_t pid = 0)
 {
     // How often a read that waits looks whether the program has ended.
     const long long longest = pid != 0 ? 20 : INT_MAX;
@@ -135,6 +148,7 @@ Read read_until(int descriptor, Clock::time_point deadline, std::string& text, p
         if (polled > 0 && !read_some(descriptor, text)) {
             return Read::to_its_end;
         }
+        reads += polled > 0 ? 1 : 0;
         if (polled < 0 && errno != EINTR) {
             ADD_FAILURE() << "poll: " << std::strerror(errno);
             return Read::to_its_end;
@@ -155,8 +169,9 @@ Read read_until(int descriptor, Clock::time_point deadline, std::string& text, p
 std::string read_file(int descriptor)
 {
     std::string text;
+    int reads = 0;
     EXPECT_EQ(lseek(descriptor, 0, SEEK_SET), 0) << std::strerror(errno);
-    read_until(descriptor, Clock::time_point::max(), text);
+    read_until(descriptor, Clock::time_point::max(), text, reads);
     return text;
 }
 
@@ -236,6 +251,10 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         }
         posix_spawn_file_actions_adddup2(&spawn.actions, out_write.fd, STDOUT_FILENO);
         break;
+    case Stdout::packets:
+        ASSERT_NO_FATAL_FAILURE(make_packets(out_read, out_write));
+        posix_spawn_file_actions_adddup2(&spawn.actions, out_write.fd, STDOUT_FILENO);
+        break;
     case Stdout::file:
         ASSERT_NO_FATAL_FAILURE(make_file(out_file));
         posix_spawn_file_actions_adddup2(&spawn.actions, out_file.fd, STDOUT_FILENO);
@@ -297,8 +316,12 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
     // Only the program may hold the write end, or the read would never see the stream end.
     // Standard error is a file, so the program cannot stall on it while this reads the pipe.
     out_write.reset();
-    const Read read =
-        out_read.fd < 0 ? Read::to_its_end : read_until(out_read.fd, deadline, outcome.out, pid);
+    int reads = 0;
+    const Read read = out_read.fd < 0 ? Read::to_its_end
+                                      : read_until(out_read.fd, deadline, outcome.out, reads, pid);
+    if (launch.out == Stdout::packets) {
+        outcome.writes = reads;
+    }
     outcome.held = read == Read::held;
     outcome.timed_out = read == Read::past_the_deadline || !ended_by(pid, deadline);
     // The group outlives its leader while anything the program started is left in it.

@@ -161,6 +161,8 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         break;
     case Stdout::full_disk:
         FAIL() << "Windows has no device that is always full";
+    case Stdout::packets:
+        FAIL() << "Windows has no socket that keeps each write apart for a program's output";
     }
     Handle err_file;
     ASSERT_NO_FATAL_FAILURE(make_file(err_file));
@@ -257,6 +259,9 @@ const char* cannot_launch(const Launch& launch)
 {
     if (launch.out == Stdout::full_disk) {
         return "Windows has no device that is always full";
+    }
+    if (launch.out == Stdout::packets) {
+        return "Windows has no socket that keeps each write apart for a program's output";
     }
     if (launch.sigpipe != Sigpipe::default_action) {
         return "Windows has no SIGPIPE to ignore or block";

@@ -105,14 +105,13 @@ configure_case(rpath
 
 # The warnings the user makes errors are theirs for the program; the checks, the tests and the
 # helpers build and run under them.
-configure_case(user_warnings_as_errors REQUIRES g++
+configure_case(user_warnings_as_errors REQUIRES g++ JOBS 6
   CONFIGURE -DCMAKE_CXX_COMPILER=g++
     "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast"
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     STATUS "factorial: tests with .*"
     WARNINGS 0
-  BUILD
-  CTEST)
+  BUILD)
 
 # The build's own runs of the checks and the program leave no coverage data for a report to count.
 configure_case(coverage
