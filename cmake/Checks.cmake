@@ -19,6 +19,10 @@
 #   generator, CMAKE_BUILD_TYPE otherwise. A build with no build type has one configuration, whose
 #   name is empty; as a list cannot hold one empty name, it is listed as "-".
 #
+# factorial_configuration(<var> <entry>)
+#   Sets <var> to the name of the configuration that <entry> of factorial_configurations lists:
+#   the entry itself, or the empty name for "-".
+#
 # factorial_fast_link(<target> OPTION <option> PRINTS <line>)
 #   Links <target> for the fastest, most self-contained start its platform has, as the cache
 #   option <option> asks: AUTO (where it works, with a warning for each part it goes without), ON
@@ -81,6 +85,11 @@ function(factorial_mode var option)
     message(FATAL_ERROR "${option} is \"${${option}}\"; use AUTO, ON or OFF.")
   endif()
   set(${var} ${value} PARENT_SCOPE)
+endfunction()
+
+function(factorial_configuration var entry)
+  string(REGEX REPLACE "^-$" "" name "${entry}")
+  set(${var} "${name}" PARENT_SCOPE)
 endfunction()
 
 function(factorial_configurations var)
@@ -469,7 +478,7 @@ function(_factorial_msvc_runtime_in_flags var)
   set(flags "${CMAKE_CXX_FLAGS}")
   factorial_configurations(configs)
   foreach(entry IN LISTS configs)
-    string(REGEX REPLACE "^-$" "" config "${entry}")
+    factorial_configuration(config "${entry}")
     string(TOUPPER "${config}" cfg)
     string(APPEND flags " ${CMAKE_CXX_FLAGS_${cfg}}")
   endforeach()
@@ -648,7 +657,7 @@ ordinary executable.")
   set(linked_statically "")  # the configurations whose program is a static PIE
   factorial_configurations(configs)
   foreach(entry IN LISTS configs)
-    string(REGEX REPLACE "^-$" "" config "${entry}")
+    factorial_configuration(config "${entry}")
     set(label ${target})
     if(multi_config)
       set(label "${target} (${config})")
@@ -803,7 +812,7 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
   endif()
   set(config_flags "")
   foreach(entry IN LISTS configs)
-    string(REGEX REPLACE "^-$" "" config "${entry}")
+    factorial_configuration(config "${entry}")
     _factorial_settings(settings "${config}")
     if(multi_config)
       string(APPEND config_flags "$<$<CONFIG:${config}>:${settings}>")
@@ -815,7 +824,7 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
   set(without_static_runtime "${configs}")
   if(WIN32 AND NOT factorial_msvc_abi)
     foreach(entry IN LISTS configs)
-      string(REGEX REPLACE "^-$" "" config "${entry}")
+      factorial_configuration(config "${entry}")
       string(TOUPPER "${config}" cfg)
       get_target_property(chosen ${target} FACTORIAL_LINK_PARTS_${cfg})
       if(static_runtime IN_LIST chosen)
@@ -835,16 +844,17 @@ $<UPPER_CASE:$<CONFIG>>>>>:DLL>")
         list(APPEND dlls "${dll}")
       endif()
     endforeach()
-    if(NOT dlls)
+    if(dlls)
+      set(when "$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_\
+$<UPPER_CASE:$<CONFIG>>>>>")
+      set(copy "${CMAKE_COMMAND};-E;copy_if_different;${dlls};$<TARGET_FILE_DIR:${target}>")
+      add_custom_command(TARGET ${target} POST_BUILD COMMAND "$<${when}:${copy}>"
+        COMMAND_EXPAND_LISTS VERBATIM)
+    else()
       message(WARNING "${target} is the ordinary executable, which needs the toolchain's DLLs \
 (libstdc++, libgcc, libwinpthread) to start, and ${CMAKE_CXX_COMPILER} does not say where they \
 are (-print-file-name): the build cannot run it, nor can the tests.")
     endif()
-    set(when "$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_\
-$<UPPER_CASE:$<CONFIG>>>>>")
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND "$<${when}:${CMAKE_COMMAND};-E;copy_if_different;${dlls};$<TARGET_FILE_DIR:${target}>>"
-      COMMAND_EXPAND_LISTS VERBATIM)
   endif()
 
   set(checks "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks")
@@ -890,7 +900,7 @@ endfunction()
 # check shows as much, and spares this one, as its program catches an exception too.
 macro(_factorial_tests_language)
   foreach(entry IN LISTS configs)
-    string(REGEX REPLACE "^-$" "" config "${entry}")
+    factorial_configuration(config "${entry}")
     _factorial_check(tests_build "${config}"
       SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tests_check.cpp" LINK ${arg_LINK})
     if(tests_build_STATUS STREQUAL "FAILED")
@@ -956,7 +966,7 @@ taken from more than one directory: give it as an absolute path.")
       set(status ${runs})
       set(runtime "")
       foreach(entry IN LISTS configs)
-        string(REGEX REPLACE "^-$" "" config "${entry}")
+        factorial_configuration(config "${entry}")
         set(config_status FAILED)
         foreach(candidate IN LISTS runtimes)
           set(name gtest)

@@ -34,20 +34,28 @@ const std::string elf64 = std::string("\x7f"
                                       "ELF\x02\x01",
                                       6);
 
-// An ELF64 PIE with a program interpreter and a dynamic section at `dynamic` holding a DT_RELR.
-std::string elf_with_dynamic_at(std::uint64_t dynamic)
+// An ELF64 PIE with program headers at `headers`: one of type `first` (a program interpreter,
+// unless it says otherwise) and a dynamic section at `dynamic` whose one entry is `tag` (DT_RELR,
+// unless it says otherwise) with `value`.
+std::string elf_with(std::uint64_t headers, std::uint64_t dynamic, std::uint64_t first = 3,
+                     std::uint64_t tag = 36, std::uint64_t value = 0)
 {
     return file_of(208, {{0, elf64},
                          {16, number(3, 2)},
-                         {32, number(64, 8)},
+                         {32, number(headers, 8)},
                          {54, number(56, 2)},
                          {56, number(2, 2)},
-                         {64, number(3, 4)},
+                         {64, number(first, 4)},
                          {120, number(2, 4)},
                          {128, number(dynamic, 8)},
                          {152, number(32, 8)},
-                         {176, number(36, 8)}});
+                         {176, number(tag, 8)},
+                         {184, number(value, 8)}});
 }
+
+std::string elf_with_dynamic_at(std::uint64_t dynamic) { return elf_with(64, dynamic); }
+
+constexpr std::uint64_t near_the_end_of_2_to_the_64 = 0xfffffffffffffff8;
 
 // A PE32+ with DYNAMIC_BASE, no sections and its import table at `imports`.
 std::string pe_with_imports_at(std::uint64_t imports)
@@ -61,27 +69,28 @@ std::string pe_with_imports_at(std::uint64_t imports)
                          {88 + 120, number(imports, 4)}});
 }
 
-// A PE32+ with DYNAMIC_BASE and one section, at 0x1000 in the image and 0x200 in the file, which
-// holds its import table and the names of the DLLs it imports, KERNEL32.dll and VCRUNTIME140.dll,
-// each ended by the zeros that follow it.
-std::string pe_importing_the_visual_cpp_runtime()
+// A PE32+ with DYNAMIC_BASE and one section, 0x200 bytes at 0x1000 in the image and 0x200 in the
+// file, which holds its import table (at `imports`) and the names of the DLLs it imports,
+// KERNEL32.dll and VCRUNTIME140.dll, each ended by the zeros that follow it; `size` bytes in all.
+std::string pe_importing_the_visual_cpp_runtime(std::uint64_t imports = 0x1000,
+                                                std::size_t size = 0x400)
 {
-    return file_of(0x400, {{0, "MZ"},
-                           {0x3c, number(64, 4)},
-                           {64, std::string("PE\0\0", 4)},
-                           {70, number(1, 2)},
-                           {84, number(240, 2)},
-                           {88, number(0x20b, 2)},
-                           {88 + 70, number(0x40, 2)},
-                           {88 + 120, number(0x1000, 4)},
-                           {328 + 8, number(0x200, 4)},
-                           {328 + 12, number(0x1000, 4)},
-                           {328 + 16, number(0x200, 4)},
-                           {328 + 20, number(0x200, 4)},
-                           {0x200 + 12, number(0x1100, 4)},
-                           {0x200 + 20 + 12, number(0x1110, 4)},
-                           {0x300, "KERNEL32.dll"},
-                           {0x310, "VCRUNTIME140.dll"}});
+    return file_of(size, {{0, "MZ"},
+                          {0x3c, number(64, 4)},
+                          {64, std::string("PE\0\0", 4)},
+                          {70, number(1, 2)},
+                          {84, number(240, 2)},
+                          {88, number(0x20b, 2)},
+                          {88 + 70, number(0x40, 2)},
+                          {88 + 120, number(imports, 4)},
+                          {328 + 8, number(0x200, 4)},
+                          {328 + 12, number(0x1000, 4)},
+                          {328 + 16, number(0x200, 4)},
+                          {328 + 20, number(0x200, 4)},
+                          {0x200 + 12, number(0x1100, 4)},
+                          {0x200 + 20 + 12, number(0x1110, 4)},
+                          {0x300, "KERNEL32.dll"},
+                          {0x310, "VCRUNTIME140.dll"}});
 }
 
 struct Sample {
@@ -130,6 +139,12 @@ TEST(Executable, IsReadOnlyWithinTheFile)
          "", false, false, false},
         {"an ELF whose dynamic section lies past its end", elf_with_dynamic_at(0x10000), "", false,
          false, false},
+        {"an ELF whose program headers' offset wraps past 2^64",
+         elf_with(near_the_end_of_2_to_the_64, 176), "", false, false, false},
+        {"an ELF whose dynamic section's offset wraps past 2^64",
+         elf_with_dynamic_at(near_the_end_of_2_to_the_64), "", false, false, false},
+        {"a PE whose import table is where its one section ends, with more of the file after it",
+         pe_importing_the_visual_cpp_runtime(0x1200, 0x500), "", false, false, false},
         {"an MZ file whose PE header lies past its end",
          file_of(64, {{0, "MZ"}, {0x3c, number(0x10000, 4)}}), "", false, false, false},
         {"a PE with no imports", pe_with_imports_at(0), "PE", true, false, false},
@@ -186,4 +201,60 @@ TEST(Executable, NamesTheDllsItImports)
          {"msvcrt.dll", "api-ms-win-crt-runtime-l1-1-0.dll", "USER32.dll", "libstdc++-6.dll"}) {
         EXPECT_FALSE(is_visual_cpp_runtime(other)) << other;
     }
+}
+
+// Full RELRO is a PT_GNU_RELRO segment and every symbol bound at start: DF_BIND_NOW in DT_FLAGS or
+// DF_1_NOW in DT_FLAGS_1, or no dynamic section at all, where nothing is bound late.
+TEST(Executable, ReadsRelroAndBindNow)
+{
+    constexpr std::uint64_t relro = 0x6474e552;
+    struct Relro {
+        const char* name;
+        std::string bytes;
+        bool relro;
+        bool bind_now;
+    };
+    const std::vector<Relro> samples = {
+        {"RELRO, DT_FLAGS BIND_NOW", elf_with(64, 176, relro, 30, 0x8), true, true},
+        {"RELRO, DT_FLAGS_1 NOW", elf_with(64, 176, relro, 0x6ffffffb, 0x1), true, true},
+        {"RELRO, DT_FLAGS without BIND_NOW", elf_with(64, 176, relro, 30, 0x2), true, false},
+        {"an interpreter, DT_FLAGS BIND_NOW", elf_with(64, 176, 3, 30, 0x8), false, true},
+        {"no dynamic section",
+         file_of(64, {{0, elf64}, {16, number(3, 2)}, {32, number(64, 8)}, {54, number(56, 2)}}),
+         false, true},
+    };
+    for (const Relro& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const Executable executable = read_executable_bytes(sample.bytes);
+        ASSERT_EQ(executable.format, "ELF");
+        EXPECT_EQ(executable.relro, sample.relro);
+        EXPECT_EQ(executable.bind_now, sample.bind_now);
+        EXPECT_EQ(lacks_part(executable, "", "full_relro").empty(),
+                  sample.relro && sample.bind_now);
+    }
+}
+
+// The judge holds a file to every part it is given, the first as much as the last, and says what
+// it lacks of each.
+TEST(Executable, IsJudgedOnEveryPartGiven)
+{
+    Executable file;
+    file.format = "ELF";
+    file.position_independent = true;
+    file.interpreter = true;  // a dynamically linked PIE
+    std::vector<std::string> args = {"judge", "FILE", "static_pie", "pie", "gc_sections"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool has_all = report_link(file, "FILE", static_cast<int>(argv.size()), argv.data(), 2);
+    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string lacks = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(has_all);
+    EXPECT_EQ(said, "link: dynamically linked PIE\n");
+    EXPECT_EQ(lacks, "not a static PIE\n");
+    EXPECT_EQ(lacks_part(file, "", "packed_relocs"), "no DT_RELR entry");
+    EXPECT_EQ(lacks_part(file, "", "no_such_part"), "no such part here: no_such_part");
 }

@@ -83,13 +83,19 @@ CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program"
 # --- What the checks see ------------------------------------------------------------------------
 
 # A linker or a driver can drop an option without a word: the check program, which finds no
-# DT_RELR entry in itself, drops the part, and the build then confirms the program it made.
+# DT_RELR entry in itself, drops the part, and the build then confirms the program it made. A
+# check that built but failed when run is not cached as passed: the next configure says so again.
 configure_case(part_not_found
   CONFIGURE -DFACTORIAL_TESTS=OFF
     "-DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_LIST_DIR}/drops-packed-relocs"
     STATUS "factorial: static PIE, full RELRO, section GC"
     WARNING "factorial has no packed relative relocations, so its start is slower: linked with \
 LINKER:-z,pack-relative-relocs, the check program builds, but exits with 1: no DT_RELR entry\\."
+    WARNINGS 1
+    PARTS Release static_pie pie full_relro gc_sections
+  CONFIGURE
+    STATUS "factorial: static PIE, full RELRO, section GC"
+    WARNING "factorial has no packed relative relocations, so its start is slower"
     WARNINGS 1
     PARTS Release static_pie pie full_relro gc_sections
   BUILD)
@@ -232,7 +238,8 @@ configure_case(ipo GENERATOR "Unix Makefiles"
 configure_case(multi_config REQUIRES ninja GENERATOR "Ninja Multi-Config" PARENT
   CONFIGURE "-DCMAKE_CONFIGURATION_TYPES=Debug\;Profile" -DCMAKE_CXX_FLAGS_PROFILE=-O1
     STATUS "factorial \\(Debug\\): static PIE, packed relative relocations, full RELRO, section GC"
-    STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, full RELRO, \
+section GC"
     PARTS Debug static_pie pie packed_relocs full_relro gc_sections
     PARTS Profile static_pie pie packed_relocs full_relro gc_sections
   BUILD --config Debug
@@ -290,6 +297,22 @@ configure_case(parent_fetchcontent PARENT
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     NO_STATUS "factorial: tests .*"
     TESTS 1)
+
+# Every input of a check is in its key: a parent's directory options and link libraries, each
+# changed in turn, change the link, and each way back restores it.
+configure_case(parent_inputs_in_the_key PARENT
+  CONFIGURE
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+  CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_OPTIONS=-fsanitize=address
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
+  CONFIGURE -DPARENT_COMPILE_OPTIONS= -DPARENT_LINK_OPTIONS=
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    WARNINGS 0
+  CONFIGURE -DPARENT_LINK_LIBRARIES=-static
+    STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
+  CONFIGURE -DPARENT_LINK_LIBRARIES=
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    WARNINGS 0)
 
 # The checks see the parent's directory-wide options, as the program does.
 configure_case(parent_directory_options PARENT

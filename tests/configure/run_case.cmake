@@ -2,12 +2,14 @@
 # each step configures, builds or tests a scratch tree, and what follows a step checks what it
 # printed and left. Takes CASE, SOURCE_DIR (the project's source), SCRATCH (a directory of the
 # case's own), GENERATOR and COMPILER (the build's, which the case uses unless it says otherwise)
-# and JOBS (how many jobs its builds run at once).
+# and JOBS (how many jobs its builds run at once); and CASES, the table (runner_cases.cmake holds
+# the runner's own cases, on a fixture of their own; cases.cmake, the default, the project's).
 #
 # A case is configure_case(<name> <keyword> <arg>... ...), its keywords in the order they run:
 #   REQUIRES <program>...        skips the case unless every program (or absolute path) is found
 #   REQUIRES_CMAKE <version>     skips it under an older CMake
 #   PARENT                       the tree is tests/subproject, a project that embeds this one
+#   FIXTURE                      the tree is tests/configure/runner-fixture (the runner's cases)
 #   GENERATOR <generator>        in place of the build's
 #   JOBS <count>                 how many processors its builds take (default 4 if it builds)
 #   ENVIRONMENT <var>=<value>    sets an environment variable for its steps
@@ -45,6 +47,7 @@ foreach(variable IN ITEMS CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CMAKE_BUILD_TY
   unset(ENV{${variable}})
 endforeach()
 set(tree "${SCRATCH}/tree")
+string(ASCII 31 separator)  # a character no message holds
 
 function(fail)
   string(JOIN "" text ${ARGN})
@@ -72,11 +75,13 @@ function(run_step)
   # What a step printed on one line, as CMake wraps a message's lines where it likes.
   string(REGEX REPLACE "[ \t\r\n]+" " " flat "${out} ${err}")
   set(flat "${flat}" PARENT_SCOPE)
-  # Each warning and error as one line: its heading's text, then its message.
-  string(REGEX MATCHALL "CMake (Warning|Deprecation Warning|Error)[^\n]*\n(\n|  [^\n]*\n)*" notes
-    "${err}")
+  # Each warning and error as one line: its heading's text, then its message, with any semicolon
+  # in it kept from splitting it into two (as `separator` while it is in the lists).
   set(warnings "")
   set(errors "")
+  string(REPLACE ";" "${separator}" err_kept "${err}")
+  string(REGEX MATCHALL "CMake (Warning|Deprecation Warning|Error)[^\n]*\n(\n|  [^\n]*\n)*" notes
+    "${err_kept}")
   foreach(note IN LISTS notes)
     string(REGEX REPLACE "[ \t\r\n]+" " " note "${note}")
     if(note MATCHES "^CMake Error")
@@ -142,7 +147,8 @@ function(configure_case name)
   set(configured OFF)
   set(step "")
   set(fails OFF)
-  set(keywords REQUIRES REQUIRES_CMAKE PARENT GENERATOR JOBS ENVIRONMENT CONFIGURE BUILD CTEST INSTALL FAILS
+  set(keywords REQUIRES REQUIRES_CMAKE PARENT FIXTURE GENERATOR JOBS ENVIRONMENT CONFIGURE BUILD
+    CTEST INSTALL FAILS
     STATUS NO_STATUS WARNING WARNINGS ERROR OUTPUT NO_OUTPUT LOG PARTS CACHE FILE EXISTS MISSING
     RUNS TESTS DEPENDS)
   # Each keyword is done once its arguments are all read: at the next keyword, or at the end.
@@ -176,6 +182,8 @@ function(configure_case name)
       return()
     elseif(keyword STREQUAL "PARENT")
       set(project "${SOURCE_DIR}/tests/subproject")
+    elseif(keyword STREQUAL "FIXTURE")
+      set(project "${CMAKE_CURRENT_LIST_DIR}/runner-fixture")
     elseif(keyword STREQUAL "GENERATOR")
       set(generator "${args}")
     elseif(keyword STREQUAL "ENVIRONMENT")
@@ -230,6 +238,7 @@ function(configure_case name)
       endif()
       set(matched OFF)
       foreach(note IN LISTS notes)
+        string(REPLACE "${separator}" ";" note "${note}")
         if(note MATCHES "${args}")
           set(matched ON)
         endif()
@@ -325,7 +334,15 @@ function(configure_case name)
   check_result()
 endfunction()
 
-include("${CMAKE_CURRENT_LIST_DIR}/cases.cmake")
+if(NOT CASES)
+  set(CASES cases.cmake)
+endif()
+function(runner_case name)
+  cmake_parse_arguments(PARSE_ARGV 1 runner "" "SAYS" "")
+  configure_case(${name} FIXTURE ${runner_UNPARSED_ARGUMENTS})
+  set(found "${found}" PARENT_SCOPE)
+endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/${CASES}")
 if(NOT found)
-  message(FATAL_ERROR "There is no configure case \"${CASE}\" in cases.cmake.")
+  message(FATAL_ERROR "There is no configure case \"${CASE}\" in ${CASES}.")
 endif()
