@@ -2,7 +2,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <csignal>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -200,3 +205,33 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
         }
     }
 }
+
+// The harness's own controls: a variable set in an environment replaces that variable alone (not
+// one whose name begins with its name), and this process's SIGPIPE is set as asked.
+TEST(Harness, SetsAVariableAlone)
+{
+    std::vector<std::string> environment = {"LANG=C", "LANGUAGE=en", "LC_ALL=x", "PATH=/bin"};
+    set_variables(environment, {"LANG=de_DE.UTF-8", "LC_ALL=y"});
+    EXPECT_EQ(environment, (std::vector<std::string>{"LANGUAGE=en", "PATH=/bin", "LANG=de_DE.UTF-8",
+                                                     "LC_ALL=y"}));
+}
+
+#if !defined(_WIN32)
+TEST(Harness, SetsItsOwnSigpipe)
+{
+    const auto state = [] {
+        struct sigaction action {};
+        sigaction(SIGPIPE, nullptr, &action);
+        sigset_t mask{};
+        sigprocmask(SIG_BLOCK, nullptr, &mask);
+        return std::make_pair(action.sa_handler == SIG_IGN, sigismember(&mask, SIGPIPE) == 1);
+    };
+    for (const auto& [ignored, blocked] :
+         {std::make_pair(true, false), std::make_pair(false, true), std::make_pair(true, true)}) {
+        ASSERT_NO_FATAL_FAILURE(set_own_sigpipe(ignored, blocked));
+        EXPECT_EQ(state(), std::make_pair(ignored, blocked));
+    }
+    ASSERT_NO_FATAL_FAILURE(set_own_sigpipe(false, false));
+    EXPECT_EQ(state(), std::make_pair(false, false));
+}
+#endif
