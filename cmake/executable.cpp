@@ -266,7 +266,13 @@ Executable read_executable(const std::string& path)
 {
     constexpr std::size_t chunk = 65536;
     std::string data;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::FILE* file = nullptr;
+#if defined(_MSC_VER)
+    fopen_s(&file, path.c_str(), "rb");  // MSVC deprecates fopen (C4996)
+#else
+    file = std::fopen(path.c_str(), "rb");
+#endif
+    if (file != nullptr) {
         std::array<char, chunk> buffer{};
         for (std::size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
             data.append(buffer.data(), got);

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string path = argv[1];
-    const bool has_all = report_link(read_executable(path), path, argc, argv, 2);
+    const bool has_all =
+        report_link(read_executable(path), path, argc, argv, 2, std::cout, std::cerr);
     return std::cout.flush() && has_all ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cctype>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "executable.hpp"
@@ -104,17 +104,17 @@ inline std::string lacks_part(const Executable& file, const std::string& path,
     return "no such part here: " + part;
 }
 
-// Says what `file` is on a "link: " line of standard output, and each of the parts named in
-// argv[first] onwards that it lacks on standard error; true when it lacks none.
+// Says what `file` is on a "link: " line of `out`, and each of the parts named in argv[first]
+// onwards that it lacks on `err`; true when it lacks none.
 inline bool report_link(const Executable& file, const std::string& path, int argc, char** argv,
-                        int first)
+                        int first, std::ostream& out, std::ostream& err)
 {
-    std::cout << "link: " << describe_link(file, path) << "\n";
+    out << "link: " << describe_link(file, path) << "\n";
     bool has_all = true;
     for (int i = first; i < argc; ++i) {
         const std::string missing = lacks_part(file, path, argv[i]);
         if (!missing.empty()) {
-            std::cerr << missing << "\n";
+            err << missing << "\n";
             has_all = false;
         }
     }

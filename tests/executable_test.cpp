@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,14 +248,12 @@ TEST(Executable, IsJudgedOnEveryPartGiven)
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const bool has_all = report_link(file, "FILE", static_cast<int>(argv.size()), argv.data(), 2);
-    const std::string said = testing::internal::GetCapturedStdout();
-    const std::string lacks = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(has_all);
-    EXPECT_EQ(said, "link: dynamically linked PIE\n");
-    EXPECT_EQ(lacks, "not a static PIE\n");
+    std::ostringstream said;
+    std::ostringstream lacks;
+    EXPECT_FALSE(
+        report_link(file, "FILE", static_cast<int>(argv.size()), argv.data(), 2, said, lacks));
+    EXPECT_EQ(said.str(), "link: dynamically linked PIE\n");
+    EXPECT_EQ(lacks.str(), "not a static PIE\n");
     EXPECT_EQ(lacks_part(file, "", "packed_relocs"), "no DT_RELR entry");
     EXPECT_EQ(lacks_part(file, "", "no_such_part"), "no such part here: no_such_part");
 }

@@ -263,7 +263,11 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         posix_spawn_file_actions_addopen(&spawn.actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
         break;
     case Stdout::closed:
-        posix_spawn_file_actions_addclose(&spawn.actions, STDOUT_FILENO);
+        // Only where it is open: Darwin's posix_spawn fails the whole spawn (EBADF) for a close
+        // of a descriptor that is not, where glibc's ignores it.
+        if (fcntl(STDOUT_FILENO, F_GETFD) != -1) {
+            posix_spawn_file_actions_addclose(&spawn.actions, STDOUT_FILENO);
+        }
         break;
     }
     Descriptor err_file;

@@ -112,6 +112,18 @@ std::string quoted(const std::string& arg)
     return text + "\"";
 }
 
+// `text`, UTF-8, as Windows' wide calls take it.
+std::wstring widened(const std::string& text)
+{
+    const int length = static_cast<int>(text.size());
+    std::wstring wide(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0)),
+        L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(),
+                        static_cast<int>(wide.size()));
+    return wide;
+}
+
 // Milliseconds from now until `deadline`, none once it has passed.
 DWORD until(std::chrono::steady_clock::time_point deadline)
 {
@@ -136,7 +148,7 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         << last_error();
     in_write.reset();
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in_read.handle;
@@ -173,26 +185,29 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
         }
     }
 
-    std::string line;
+    std::wstring line;
     for (const std::string& arg : command) {
-        line += quoted(arg) + " ";
+        line += widened(quoted(arg)) + L" ";
     }
     for (const std::string& arg : launch.args) {
-        line += quoted(arg) + " ";
+        line += widened(quoted(arg)) + L" ";
     }
-    std::string block;  // NAME=value entries, each ended by a NUL, and a NUL after the last
+    // NAME=value entries, each ended by a NUL, and a NUL after the last. Wide, as the ANSI call
+    // refuses an environment of more than 32,767 characters.
+    std::wstring block;
     if (launch.environment) {
         for (const std::string& entry : *launch.environment) {
-            block += entry + '\0';
+            block += widened(entry) + L'\0';
         }
-        block += '\0';
-        block += '\0';
+        block += L'\0';
+        block += L'\0';
     }
     Handle job;
     job.handle = CreateJobObjectA(nullptr, nullptr);
     ASSERT_NE(job.handle, nullptr) << last_error();
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
                         launch.environment ? block.data() : nullptr, nullptr, &startup, &process)) {
         outcome.err = command[0] + ": " + last_error();
         return;
@@ -275,8 +290,8 @@ void set_own_sigpipe(bool /*ignored*/, bool /*blocked*/) {}
 
 std::string line_end() { return "\r\n"; }
 
-// In the ANSI code page, as CreateProcessA takes it. (GetEnvironmentStringsA is not declared where
-// UNICODE is defined.)
+// In UTF-8, which run_program widens again whole. (GetEnvironmentStringsA is not declared where
+// UNICODE is defined, and the ANSI code page cannot hold every name.)
 std::vector<std::string> own_environment()
 {
     std::vector<std::string> entries;
@@ -284,9 +299,9 @@ std::vector<std::string> own_environment()
     for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
         const int length = static_cast<int>(std::wcslen(entry));
         std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(
-                               CP_ACP, 0, entry, length, nullptr, 0, nullptr, nullptr)),
+                               CP_UTF8, 0, entry, length, nullptr, 0, nullptr, nullptr)),
                            '\0');
-        WideCharToMultiByte(CP_ACP, 0, entry, length, narrow.data(),
+        WideCharToMultiByte(CP_UTF8, 0, entry, length, narrow.data(),
                             static_cast<int>(narrow.size()), nullptr, nullptr);
         entries.push_back(std::move(narrow));
     }

@@ -1,0 +1,68 @@
+// Loaded into the tests with LD_PRELOAD on Linux, so that the harness meets Darwin's posix_spawn
+// here: a spawn whose file actions close a descriptor that is not open fails whole with EBADF,
+// where glibc's ignores the close.
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+
+namespace {
+
+std::mutex lock;
+std::set<const posix_spawn_file_actions_t*> refused;  // the actions that close a closed one
+
+template <typename Function> Function* next(const char* name)
+{
+    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+bool is_refused(const posix_spawn_file_actions_t* actions)
+{
+    const std::lock_guard<std::mutex> held(lock);
+    return actions != nullptr && refused.count(actions) != 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int posix_spawn_file_actions_init(posix_spawn_file_actions_t* actions)
+{
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        refused.erase(actions);  // a new set of actions where an old one was
+    }
+    return next<int(posix_spawn_file_actions_t*)>("posix_spawn_file_actions_init")(actions);
+}
+
+int posix_spawn_file_actions_addclose(posix_spawn_file_actions_t* actions, int descriptor)
+{
+    if (fcntl(descriptor, F_GETFD) == -1) {
+        const std::lock_guard<std::mutex> held(lock);
+        refused.insert(actions);
+    }
+    return next<int(posix_spawn_file_actions_t*, int)>("posix_spawn_file_actions_addclose")(
+        actions, descriptor);
+}
+
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
+{
+    if (is_refused(actions)) {
+        return EBADF;
+    }
+    return next<decltype(posix_spawn)>("posix_spawn")(pid, path, actions, attributes, argv, envp);
+}
+
+int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
+{
+    if (is_refused(actions)) {
+        return EBADF;
+    }
+    return next<decltype(posix_spawnp)>("posix_spawnp")(pid, file, actions, attributes, argv, envp);
+}
+}
