@@ -255,5 +255,10 @@ TEST(Executable, IsJudgedOnEveryPartGiven)
     EXPECT_EQ(said.str(), "link: dynamically linked PIE\n");
     EXPECT_EQ(lacks.str(), "not a static PIE\n");
     EXPECT_EQ(lacks_part(file, "", "packed_relocs"), "no DT_RELR entry");
+    Executable static_executable = file;  // static, but not position-independent
+    static_executable.interpreter = false;
+    static_executable.position_independent = false;
+    EXPECT_EQ(lacks_part(static_executable, "", "static_pie"), "not a static PIE");
+    EXPECT_EQ(lacks_part(static_executable, "", "pie"), "not position-independent");
     EXPECT_EQ(lacks_part(file, "", "no_such_part"), "no such part here: no_such_part");
 }

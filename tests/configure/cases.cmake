@@ -12,7 +12,7 @@ configure_case(default
     WARNINGS 0
     PARTS Release static_pie pie packed_relocs full_relro gc_sections
     CACHE CMAKE_BUILD_TYPE "^Release$"
-    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\"")
+    FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow -std=c\\+\\+17 [^\n]*main\\.cpp\"")
 
 configure_case(ordinary_link
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=OFF
@@ -385,6 +385,13 @@ configure_case(parent_googletest PARENT REQUIRES /usr/src/googletest/CMakeLists.
   CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
     STATUS "factorial: tests with the GoogleTest this build already has \\(GTest::gtest\\)"
     STATUS "parent: gtest, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND")
+
+# A parent's GoogleTest is held to the tests' own language as any other: with -fno-exceptions the
+# tests cannot be built.
+configure_case(parent_googletest_no_exceptions PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
+  CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
+      -DCMAKE_CXX_FLAGS=-fno-exceptions
+    ERROR "The tests cannot be built: they catch exceptions")
 
 # The GoogleTest this project builds takes no name of the parent's: one the parent declares later
 # is its own, with gmock_main.
