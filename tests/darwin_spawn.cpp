@@ -38,6 +38,7 @@ int posix_spawn_file_actions_init(posix_spawn_file_actions_t* actions)
     return next<int(posix_spawn_file_actions_t*)>("posix_spawn_file_actions_init")(actions);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's are reserved names
 int posix_spawn_file_actions_addclose(posix_spawn_file_actions_t* actions, int descriptor)
 {
     if (fcntl(descriptor, F_GETFD) == -1) {
@@ -48,6 +49,7 @@ int posix_spawn_file_actions_addclose(posix_spawn_file_actions_t* actions, int d
         actions, descriptor);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): as above
 int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
 {
@@ -57,6 +59,7 @@ int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* 
     return next<decltype(posix_spawn)>("posix_spawn")(pid, path, actions, attributes, argv, envp);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): as above
 int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                  const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
 {

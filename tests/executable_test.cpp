@@ -245,6 +245,7 @@ TEST(Executable, IsJudgedOnEveryPartGiven)
     file.interpreter = true;  // a dynamically linked PIE
     std::vector<std::string> args = {"judge", "FILE", "static_pie", "pie", "gc_sections"};
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
