@@ -12,7 +12,8 @@ configure_case(default
     WARNINGS 0
     PARTS Release static_pie pie packed_relocs full_relro gc_sections
     CACHE CMAKE_BUILD_TYPE "^Release$"
-    FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow -std=c\\+\\+17 [^\n]*main\\.cpp\"")
+    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\""
+    FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow [^\n]*main\\.cpp\"")
 
 configure_case(ordinary_link
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=OFF
