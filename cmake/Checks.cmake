@@ -589,7 +589,7 @@ function(factorial_fast_link target)
       WITHOUT_WHEN "PIE"
       REFUSED_BY "${no_pie}" "an executable that is not position-independent has no relative \
 relocations to pack"
-        "(-z,? ?nopack-relative-relocs)" "it turns them off"
+        "(-z[, ]?nopack-relative-relocs)" "it turns them off"
       KNOWN_CAUSES "gold, GNU ld before 2.38, lld before 15 and GNU ld 2.40 on arm64 do not \
 apply -z pack-relative-relocs, and glibc before 2.36 cannot apply them at start."
       CAUSES "${gold}" "gold does not apply -z pack-relative-relocs"
@@ -597,8 +597,8 @@ apply -z pack-relative-relocs, and glibc before 2.36 cannot apply them at start.
         "lld before 15 does not apply -z pack-relative-relocs")
     _factorial_part(full_relro TITLE "full RELRO" OPTIONS LINKER:-z,relro LINKER:-z,now INSPECTED
       WITHOUT "what it binds at start stays writable"
-      REFUSED_BY "(-z,? ?norelro)" "it leaves out RELRO"
-        "(-z,? ?lazy)" "it binds symbols late, which leaves them writable"
+      REFUSED_BY "(-z[, ]?norelro)" "it leaves out RELRO"
+        "(-z[, ]?lazy)" "it binds symbols late, which leaves them writable"
       KNOWN_CAUSES "Linkers that are not GNU ld, gold or lld may not know -z relro or -z now.")
     _factorial_part(gc_sections TITLE "section GC" OPTIONS LINKER:--gc-sections
       WITHOUT "it is larger"

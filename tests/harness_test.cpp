@@ -49,7 +49,7 @@ std::map<std::string, std::string> expected_report(const Case& test_case, const 
     }
     const std::map<Stdout, const char*> kinds = {
         {Stdout::pipe, " pipe"},     {Stdout::file, " file"},        {Stdout::full_disk, " device"},
-        {Stdout::closed, " closed"}, {Stdout::gone_reader, " pipe"}, {Stdout::packets, " socket"}};
+        {Stdout::closed, " closed"}, {Stdout::gone_reader, " pipe"}, {Stdout::packets, " packets"}};
     lines["stdout"] = kinds.at(test_case.launch.out);
     if (sigpipe_signal() != 0) {
         const Sigpipe sigpipe = test_case.launch.sigpipe;

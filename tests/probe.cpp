@@ -25,6 +25,7 @@
 #include <cwchar>
 #else
 #include <csignal>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,15 @@ std::size_t environment_size()
     return count;
 }
 
+// A socket that keeps each write a message ("packets"), or another.
+const char* socket_kind()
+{
+    int type = 0;
+    socklen_t size = sizeof type;
+    const bool known = getsockopt(STDOUT_FILENO, SOL_SOCKET, SO_TYPE, &type, &size) == 0;
+    return known && type == SOCK_SEQPACKET ? "packets" : "socket";
+}
+
 std::string standard_output()
 {
     struct stat status {};
@@ -154,7 +164,7 @@ std::string standard_output()
     return S_ISFIFO(status.st_mode)   ? "pipe"
            : S_ISREG(status.st_mode)  ? "file"
            : S_ISCHR(status.st_mode)  ? "device"
-           : S_ISSOCK(status.st_mode) ? "socket"
+           : S_ISSOCK(status.st_mode) ? socket_kind()
                                       : "other";
 }
 

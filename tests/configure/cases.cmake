@@ -112,11 +112,11 @@ configure_case(rpath
 
 # The warnings the user makes errors are theirs for the program; the checks, the tests and the
 # helpers build and run under them.
-configure_case(user_warnings_as_errors REQUIRES g++ JOBS 6
-  CONFIGURE -DCMAKE_CXX_COMPILER=g++
+configure_case(user_warnings_as_errors REQUIRES g++ /usr/src/googletest/CMakeLists.txt JOBS 6
+  CONFIGURE -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast"
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
-    STATUS "factorial: tests with .*"
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
     WARNINGS 0
   BUILD)
 
@@ -210,10 +210,10 @@ section GC"
 # The user's own choices against a part stand, each named once.
 configure_case(user_choices
   CONFIGURE -DFACTORIAL_TESTS=OFF
-    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,nopack-relative-relocs -Wl,--no-gc-sections -Wl,-z,lazy"
+    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-znopack-relative-relocs -Wl,--no-gc-sections -Wl,-z,lazy"
     STATUS "factorial: static PIE"
     WARNING "factorial has no packed relative relocations, as the settings hold \
--z,nopack-relative-relocs: it turns them off\\."
+-znopack-relative-relocs: it turns them off\\."
     WARNING "factorial has no full RELRO, as the settings hold -z,lazy: it binds symbols late"
     WARNING "factorial has no section GC, as the settings hold --no-gc-sections"
     WARNINGS 3

@@ -4,7 +4,9 @@
 # SAYS (nothing: it passed).
 
 runner_case(counts_a_warning_with_a_semicolon_once SAYS ""
-  CONFIGURE WARNINGS 1 WARNING "warns once. with a semicolon")
+  CONFIGURE WARNINGS 1 WARNING "warns once\; with a semicolon")
+runner_case(fails_on_a_program_that_exits_with_an_error SAYS "fails.sh exited with .3."
+  CONFIGURE RUNS fails.sh "as asked")
 runner_case(fails_on_a_warning_too_many SAYS "1 warnings, where there should be 0"
   CONFIGURE WARNINGS 0)
 runner_case(fails_on_a_warning_too_few SAYS "1 warnings, where there should be 2"
