@@ -10,15 +10,19 @@
 # CHECKS (where the checks are). Where GCOV_PREFIX is set, the runs' coverage data went there, and
 # is removed.
 
+function(forget_profiles)
+  if(DEFINED ENV{GCOV_PREFIX})
+    file(REMOVE_RECURSE "$ENV{GCOV_PREFIX}")
+  endif()
+endfunction()
+
 function(fail what)
   file(REMOVE "${PROGRAM}")
   file(GLOB stamps "${CHECKS}/*.ran")
   if(stamps)
     file(REMOVE ${stamps})
   endif()
-  if(DEFINED ENV{GCOV_PREFIX})
-    file(REMOVE_RECURSE "$ENV{GCOV_PREFIX}")
-  endif()
+  forget_profiles()
   set(way_out "re-configure to check the link again, or configure with -D${OPTION}=OFF for the \
 platform's ordinary executable")
   if(NOT JUDGE)
@@ -52,6 +56,4 @@ if(NOT status STREQUAL "0" OR NOT line STREQUAL PRINTS OR line STREQUAL printed)
   fail("does not run as it should: it exited with \"${status}\" after printing \"${printed}\" \
 and \"${complained}\" where it should print \"${PRINTS}\" and a line end, and exit with 0")
 endif()
-if(DEFINED ENV{GCOV_PREFIX})
-  file(REMOVE_RECURSE "$ENV{GCOV_PREFIX}")
-endif()
+forget_profiles()

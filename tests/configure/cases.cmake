@@ -236,9 +236,11 @@ configure_case(ipo GENERATOR "Unix Makefiles"
     FILE CMakeFiles/factorial-checks/link_whole-Release.log "-flto[^\n]* -o cmTC_")
 
 # Ninja Multi-Config, with a configuration of the user's own: each is checked, built and tested
-# (in a parent, whose test runs the program, to spare building the tests twice).
+# (in a parent, whose test runs the program, to spare building the tests twice), and each static
+# one's run path left out.
 configure_case(multi_config REQUIRES ninja GENERATOR "Ninja Multi-Config" PARENT
   CONFIGURE "-DCMAKE_CONFIGURATION_TYPES=Debug\;Profile" -DCMAKE_CXX_FLAGS_PROFILE=-O1
+      "-DCMAKE_INSTALL_RPATH=$ORIGIN/../lib"
     STATUS "factorial \\(Debug\\): static PIE, packed relative relocations, full RELRO, section GC"
     STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, full RELRO, \
 section GC"
