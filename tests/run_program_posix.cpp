@@ -62,25 +62,28 @@ void keep_to_this_process(int& descriptor)
     ASSERT_GE(moved, 0) << std::strerror(error);
 }
 
-void make_pipe(Descriptor& read_end, Descriptor& write_end)
+// Takes the two ends that pipe or socketpair made, `made` saying whether it did.
+void take_ends(bool made, const std::array<int, 2>& ends, Descriptor& read_end,
+               Descriptor& write_end)
 {
-    std::array<int, 2> ends{};
-    ASSERT_EQ(pipe(ends.data()), 0) << std::strerror(errno);
+    ASSERT_TRUE(made) << std::strerror(errno);
     read_end.fd = ends[0];
     write_end.fd = ends[1];
     ASSERT_NO_FATAL_FAILURE(keep_to_this_process(read_end.fd));
     ASSERT_NO_FATAL_FAILURE(keep_to_this_process(write_end.fd));
 }
 
+void make_pipe(Descriptor& read_end, Descriptor& write_end)
+{
+    std::array<int, 2> ends{};
+    take_ends(pipe(ends.data()) == 0, ends, read_end, write_end);
+}
+
 // A connected pair of sockets that keep each write a message, which one read takes whole.
 void make_packets(Descriptor& read_end, Descriptor& write_end)
 {
     std::array<int, 2> ends{};
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()), 0) << std::strerror(errno);
-    read_end.fd = ends[0];
-    write_end.fd = ends[1];
-    ASSERT_NO_FATAL_FAILURE(keep_to_this_process(read_end.fd));
-    ASSERT_NO_FATAL_FAILURE(keep_to_this_process(write_end.fd));
+    take_ends(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()) == 0, ends, read_end, write_end);
 }
 
 // An unnamed file: nothing is left behind, and the program cannot block writing to it.
