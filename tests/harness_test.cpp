@@ -175,7 +175,7 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
     };
     const std::vector<Ending> endings = {
         {"a program that closes its output and never ends", "--forever-closed",
-         std::chrono::milliseconds(100), "", true, false},
+         std::chrono::milliseconds(50), "", true, false},
         {"a program that writes in pieces, with pauses", "--in-pieces", std::chrono::seconds(30),
          "probe\n", false, false},
         {"a program that writes in pieces, to packets", "--in-pieces", std::chrono::seconds(30),
