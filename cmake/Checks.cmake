@@ -107,26 +107,30 @@ endfunction()
 
 # _factorial_check(<name> <config> SOURCES <file>... [COMPILE <option>...] [LINK <option>...]
 #                  [LIBRARIES <library>...] [FLAGS <-D setting>...] [DLLS <file>...]
-#                  [JUDGE] [ARGS <arg>...] [KEY <text>...])
+#                  [JUDGE] [ARGS <arg>...] [KEY <text>...] [LIBRARY])
 # Builds the SOURCES as the program is built for <config> (its flags, standard, IPO, sysroot,
 # linker, and the current directory's compile options, definitions and link options), with the
 # options after COMPILE and LINK, the libraries after LIBRARIES and the -D settings after FLAGS,
 # and runs it with ARGS, the DLLS it needs copied beside it first. A JUDGE (link_check.cpp) is
-# given its own file first, and has run only if it said what its link is. The user's warnings are
-# not errors here (factorial_warnings_not_errors). A run writes no coverage or profile data into
-# the build. Sets, in the caller:
+# given its own file first, and has run only if it said what its link is. A LIBRARY is built as
+# a static library, for other checks to link, and not run. The user's warnings are not errors
+# here (factorial_warnings_not_errors). A run writes no coverage or profile data into the build.
+# Sets, in the caller:
 #   <name>_STATUS  RUNS when it built and exited with 0; BUILDS when it built but nothing here can
-#                  run it (cross-compiling without an emulator); FAILED otherwise
+#                  run it (cross-compiling without an emulator); BUILT when it is a LIBRARY that
+#                  built; FAILED otherwise
 #   <name>_SAID    what it wrote on its "link: " line, when it ran
 #   <name>_WHY     what failed, as a phrase: "does not build", "builds, but exits with 1: ..."
 #   <name>_LOG     the file holding what the compiler, the linker and the program said
-#   <name>_FILE    the program it built
-# A run is cached with everything it was checked with (KEY adds what else it depends on), while
-# its program and its stamp <name>[-<config>].ran are kept (a build that finds a program unlike
-# what configure chose removes the stamps), so that a later configure with the same inputs skips
-# it; anything less is checked again, in case its cause has gone (a library installed since).
+#   <name>_FILE    the program (or library) it built
+#   <name>_KEY     its inputs, for the KEY of a check that links its library
+# A run (or a library built) is cached with everything it was checked with (KEY adds what else it
+# depends on), while its file and its stamp <name>[-<config>].ran are kept (a build that finds a
+# program unlike what configure chose removes the stamps), so that a later configure with the
+# same inputs skips it; anything less is checked again, in case its cause has gone (a library
+# installed since).
 function(_factorial_check name config)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "JUDGE" ""
+  cmake_parse_arguments(PARSE_ARGV 2 arg "JUDGE;LIBRARY" ""
     "SOURCES;COMPILE;LINK;LIBRARIES;FLAGS;DLLS;ARGS;KEY")
   string(TOUPPER "${config}" cfg)
   set(dir "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks")
@@ -137,6 +141,13 @@ function(_factorial_check name config)
   set(log "${stem}.log")
   set(ran_stamp "${stem}.ran")
   set(file "${stem}${CMAKE_EXECUTABLE_SUFFIX}")
+  set(type EXECUTABLE)
+  set(done RUNS)  # the status of a check that is cached
+  if(arg_LIBRARY)
+    set(file "${stem}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+    set(type STATIC_LIBRARY)
+    set(done BUILT)
+  endif()
   set(${name}_FILE "${file}" PARENT_SCOPE)
   if(arg_JUDGE)
     set(arg_ARGS "${file}" ${arg_ARGS})
@@ -169,7 +180,11 @@ function(_factorial_check name config)
   if(NOT CMAKE_CXX_STANDARD_LIBRARIES STREQUAL "")
     list(APPEND flags "-DCMAKE_CXX_STANDARD_LIBRARIES=${CMAKE_CXX_STANDARD_LIBRARIES}")
   endif()
-  separate_arguments(config_link NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
+  # (A static library has no link; try_compile would take these as its archiver's options.)
+  set(config_link "")
+  if(NOT arg_LIBRARY)
+    separate_arguments(config_link NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
+  endif()
   # The directory's own settings, which a parent's add_compile_options and add_link_options make,
   # reach the check through a target of their own, and the check's own options through another
   # after it, so that they come in the order the program has them (the directory's first), and
@@ -205,17 +220,18 @@ function(_factorial_check name config)
     string(APPEND key "|${variable}=${${variable}}")
   endforeach()
   string(MD5 key "${key}${settings}|${flags}|${arg_COMPILE}|${arg_LINK}|${arg_LIBRARIES}|\
-${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
+${arg_DLLS}|${arg_ARGS}|${arg_KEY}|${type}")
+  set(${name}_KEY "${key}" PARENT_SCOPE)
   set(cached "FACTORIAL_CHECK_${name}_${cfg}")
   if("${${cached}}" STREQUAL key AND EXISTS "${file}" AND EXISTS "${ran_stamp}")
-    set(${name}_STATUS RUNS PARENT_SCOPE)
+    set(${name}_STATUS ${done} PARENT_SCOPE)
     set(${name}_SAID "${${cached}_SAID}" PARENT_SCOPE)
     return()
   endif()
 
   file(REMOVE "${file}" "${ran_stamp}")
   set(CMAKE_TRY_COMPILE_CONFIGURATION "${config}")
-  set(CMAKE_TRY_COMPILE_TARGET_TYPE EXECUTABLE)
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE ${type})
   # try_compile keeps its result in the cache, under a name of this project's own, which is read
   # and dropped at once.
   # Make builds a check's sources one at a time unless told otherwise (Ninja needs no telling).
@@ -235,7 +251,9 @@ ${arg_DLLS}|${arg_ARGS}|${arg_KEY}")
   set(ran "")
   set(exit_code "")
   set(command "")
-  if(built AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  if(built AND arg_LIBRARY)
+    set(status BUILT)
+  elseif(built AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(status BUILDS)
   elseif(built)
     if(CMAKE_CROSSCOMPILING)
@@ -304,7 +322,7 @@ unrecognized option" "warning:")
 ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\", set up with \
 \"${flags_text}\"${settings}\n\n--- The compiler and the linker said:\n${build_output}\n\n\
 --- ${command_text} exited with \"${exit_code}\" and said:\n${ran}\n")
-  if(status STREQUAL "RUNS")
+  if(status STREQUAL done)
     file(WRITE "${ran_stamp}" "")
     set(${cached} "${key}" CACHE INTERNAL "Inputs of a check that ran")
     set(${cached}_SAID "${said}" CACHE INTERNAL "What a check that ran said of itself")
@@ -470,15 +488,36 @@ endmacro()
 # Runs the link check <name> for <config>: the judge, linked with the given parts and with linker
 # warnings fatal, must start and find each part in its own file. It is compiled unoptimised (after
 # the build's own flags), which has no bearing on its link and halves the time configure waits.
+# Where judge_once is ON (the search, which links it many times over), it is compiled once, into
+# a library (one for each set of the parts' -D settings, which can change its compile), and each
+# check links that alone, where the library builds.
 macro(_factorial_link_check name config)
   _factorial_part_options(${ARGN})
   set(unoptimised -O0)
   if(MSVC)
     set(unoptimised /Od)
   endif()
-  _factorial_check(link_${name} "${config}" SOURCES "${check_source}"
-    "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.cpp" COMPILE ${pie_compile} ${unoptimised}
-    LINK ${fatal_warnings} ${link_options} FLAGS ${link_flags} JUDGE ARGS ${ARGN})
+  set(judge_sources "${check_source}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/executable.cpp")
+  set(judge_library "")
+  set(judge_key "")
+  if(judge_once)
+    set(judge_name judge)
+    foreach(part IN ITEMS ${ARGN})
+      if(part_${part}_FLAGS)
+        string(APPEND judge_name "_${part}")
+      endif()
+    endforeach()
+    _factorial_check(${judge_name} "${config}" SOURCES ${judge_sources}
+      COMPILE ${pie_compile} ${unoptimised} FLAGS ${link_flags} LIBRARY)
+    if(${judge_name}_STATUS STREQUAL "BUILT")
+      set(judge_sources "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_only.cpp")
+      set(judge_library "${${judge_name}_FILE}")
+      set(judge_key "${${judge_name}_KEY}")
+    endif()
+  endif()
+  _factorial_check(link_${name} "${config}" SOURCES ${judge_sources}
+    COMPILE ${pie_compile} ${unoptimised} LINK ${fatal_warnings} ${link_options}
+    LIBRARIES ${judge_library} FLAGS ${link_flags} JUDGE ARGS ${ARGN} KEY "${judge_key}")
 endmacro()
 
 # _factorial_msvc_runtime_in_flags(<var>)
@@ -663,6 +702,7 @@ ordinary executable.")
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   set(check_source "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/link_check.cpp")
+  set(judge_once OFF)  # whether a link check takes the judge from its library
   set(judge "")  # per configuration: the check program that judges what the build makes
   set(confirmed "")  # per configuration: the parts the build confirms the program has
   set(linked_statically "")  # the configurations whose program is a static PIE
@@ -717,7 +757,14 @@ as the settings hold ${refusal_${id}}. -D${option}=AUTO builds without them.")
         set(said "${link_whole_SAID}")
         set(config_judge "${link_whole_FILE}")
       else()
-        # 2. Each part in turn, on top of those that passed.
+        # 2. Each part in turn, on top of those that passed, linking the judge compiled once:
+        #    not under IPO, whose objects are the compiler's own, which a library's index may not
+        #    hold.
+        string(TOUPPER "${config}" cfg)
+        set(judge_once ON)
+        if(CMAKE_INTERPROCEDURAL_OPTIMIZATION OR CMAKE_INTERPROCEDURAL_OPTIMIZATION_${cfg})
+          set(judge_once OFF)
+        endif()
         set(missing "")
         foreach(part IN LISTS tried)
           _factorial_link_check(${part} "${config}" ${chosen} ${part})
@@ -729,8 +776,10 @@ as the settings hold ${refusal_${id}}. -D${option}=AUTO builds without them.")
             list(APPEND missing ${part})
           endif()
         endforeach()
-        # 3. Where no part works, the ordinary link. Where even that fails, no part is to blame:
-        #    stop, before blaming any.
+        # 3. Where no part works, the ordinary link, compiled in full, as a library of the judge
+        #    could be what failed. Where even that fails, no part is to blame: stop, before
+        #    blaming any.
+        set(judge_once OFF)
         if(NOT chosen)
           _factorial_link_check(ordinary "${config}")
           if(NOT link_ordinary_STATUS STREQUAL "RUNS")

@@ -11,7 +11,7 @@
 #   PARENT                       the tree is tests/subproject, a project that embeds this one
 #   FIXTURE                      the tree is tests/configure/runner-fixture (the runner's cases)
 #   GENERATOR <generator>        in place of the build's
-#   JOBS <count>                 how many processors its builds take (default 4 if it builds)
+#   JOBS <count>                 how many processors its builds take (default 1)
 #   ENVIRONMENT <var>=<value>    sets an environment variable for its steps
 #   CONFIGURE [<arg>...]         configures the tree (afresh the first time), in SOURCE_DIR
 #   BUILD [<arg>...]             builds it, running JOBS jobs at once
