@@ -111,11 +111,11 @@ configure_case(rpath
     RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$")
 
 # The warnings the user makes errors are theirs for the program; the checks, the tests, the helpers
-# and GoogleTest built here build under them. (Unoptimised, as optimising them shows no warning
-# more and takes twice as long.)
+# and GoogleTest built here build under them. (Unoptimised and without debug information, as
+# either shows no warning more and takes half as long again.)
 configure_case(user_warnings_as_errors REQUIRES g++ /usr/src/googletest/CMakeLists.txt JOBS 6
   CONFIGURE -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug
-    "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast"
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast"
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
     WARNINGS 0
