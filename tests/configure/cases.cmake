@@ -102,12 +102,16 @@ LINKER:-z,pack-relative-relocs, the check program builds, but exits with 1: no D
   BUILD)
 
 # Where the compiler makes no position-independent code unasked (-fno-pie stands in for one), the
-# program is compiled as a PIE's code must be, and its static PIE links.
+# program is compiled as a PIE's code must be, and its static PIE links; and so is the judge the
+# search compiles once, where the whole fast link fails.
 configure_case(no_default_pie
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fno-pie
     STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
     WARNINGS 0
-  BUILD)
+  BUILD
+  CONFIGURE "-DCMAKE_CXX_FLAGS=-fno-pie -fsanitize=address"
+    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
+    WARNINGS 1)
 
 # A static program has no use for a run path, and CMake's padding of one, for install to rewrite,
 # breaks a static PIE at start: a packager's run paths leave it out, and the program installs.
