@@ -23,6 +23,10 @@
 #   Sets <var> to the name of the configuration that <entry> of factorial_configurations lists:
 #   the entry itself, or the empty name for "-".
 #
+# factorial_compile_flags(<var>)
+#   Sets <var> to the compile flags of every configuration of the build: CMAKE_CXX_FLAGS and each
+#   CMAKE_CXX_FLAGS_<CONFIG>, joined with spaces.
+#
 # factorial_fast_link(<target> OPTION <option> PRINTS <line>)
 #   Links <target> for the fastest, most self-contained start its platform has, as the cache
 #   option <option> asks: AUTO (where it works, with a warning for each part it goes without), ON
@@ -90,6 +94,17 @@ endfunction()
 function(factorial_configuration var entry)
   string(REGEX REPLACE "^-$" "" name "${entry}")
   set(${var} "${name}" PARENT_SCOPE)
+endfunction()
+
+function(factorial_compile_flags var)
+  set(flags "${CMAKE_CXX_FLAGS}")
+  factorial_configurations(configs)
+  foreach(entry IN LISTS configs)
+    factorial_configuration(config "${entry}")
+    string(TOUPPER "${config}" cfg)
+    string(APPEND flags " ${CMAKE_CXX_FLAGS_${cfg}}")
+  endforeach()
+  set(${var} "${flags}" PARENT_SCOPE)
 endfunction()
 
 # _factorial_in_configs(<var> <config>...)
@@ -538,13 +553,7 @@ endmacro()
 # any: where policy CMP0091 was OLD when C++ was enabled, CMake puts them there, and
 # MSVC_RUNTIME_LIBRARY, which chooses the runtime otherwise, has no effect.
 function(_factorial_msvc_runtime_in_flags var)
-  set(flags "${CMAKE_CXX_FLAGS}")
-  factorial_configurations(configs)
-  foreach(entry IN LISTS configs)
-    factorial_configuration(config "${entry}")
-    string(TOUPPER "${config}" cfg)
-    string(APPEND flags " ${CMAKE_CXX_FLAGS_${cfg}}")
-  endforeach()
+  factorial_compile_flags(flags)
   string(REGEX MATCHALL "(^| )[-/]M[DT]d?( |$)" found "${flags}")
   list(TRANSFORM found STRIP)
   list(REMOVE_DUPLICATES found)
