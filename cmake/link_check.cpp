@@ -11,6 +11,14 @@
 #include "executable.hpp"
 #include "link_parts.hpp"
 
+// A sanitizer in the user's flags reaches the judge's link, as it does the program's, which is
+// what the judge is for. What MemorySanitizer finds in the judge's use of an uninstrumented C++
+// library is no part of that: it is not reported.
+extern "C" const char* __msan_default_options()  // NOLINT(bugprone-reserved-identifier)
+{
+    return "report_umrs=0";
+}
+
 int main(int argc, char** argv)
 {
     std::cout << 479001600 << std::endl;

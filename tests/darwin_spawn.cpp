@@ -29,6 +29,14 @@ bool is_refused(const posix_spawn_file_actions_t* actions)
 
 extern "C" {
 
+// AddressSanitizer's runtime, where it is a library of its own, stops a program in which another
+// library comes before it, as this one does wherever it is preloaded; an option it reads from
+// the first library that defines this lets it start. The user's ASAN_OPTIONS still come after.
+const char* __asan_default_options()  // NOLINT(bugprone-reserved-identifier)
+{
+    return "verify_asan_link_order=0";
+}
+
 int posix_spawn_file_actions_init(posix_spawn_file_actions_t* actions)
 {
     {

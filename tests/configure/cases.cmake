@@ -2,78 +2,103 @@
 # each way users configure this project. Each case is a CTest test, configure.<name>, labelled
 # `configure`; run_case.cmake runs it and says what each keyword does.
 
+# The links configure reports, as its STATUS lines say them.
+set(whole "static PIE, packed relative relocations, full RELRO, section GC")
+set(unpacked "static PIE, full RELRO, section GC")
+set(dynamic "dynamically linked PIE, packed relative relocations, full RELRO, section GC")
+set(dynamic_unpacked "dynamically linked PIE, full RELRO, section GC")
+set(ordinary "the platform's ordinary executable, unchecked")
+set(all_parts static_pie pie packed_relocs full_relro gc_sections)
+set(without "factorial goes without part of its fast link:")
+set(known "What is known to cause such failures is in .*/docs/build\\.md, \"When a part fails\"")
+
 # --- The link each lane gets ---------------------------------------------------------------------
 
-# What a newcomer gets from a plain configure: the tests on, the fast link, C++17 exactly.
+# What a newcomer gets from a plain configure: the tests on, and built after all they start, the
+# fast link, C++17 exactly.
 configure_case(default
   CONFIGURE
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
     STATUS "factorial: tests with GoogleTest from .*"
     WARNINGS 0
-    PARTS Release static_pie pie packed_relocs full_relro gc_sections
+    PARTS Release ${all_parts}
     CACHE CMAKE_BUILD_TYPE "^Release$"
     FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\""
-    FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow [^\n]*main\\.cpp\"")
+    FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow [^\n]*main\\.cpp\""
+    DEPENDS factorial_test factorial factorial_probe)
 
 configure_case(ordinary_link
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=OFF
-    STATUS "factorial: the platform's ordinary executable, unchecked"
+    STATUS "factorial: ${ordinary}"
     WARNINGS 0
     PARTS Release)
 
-# lld 14 accepts -z pack-relative-relocs only with a warning, which the check makes fatal.
+# lld 14 accepts -z pack-relative-relocs only with a warning, which the checks make fatal.
 configure_case(lld REQUIRES ld.lld
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
-    STATUS "factorial: static PIE, full RELRO, section GC"
-    WARNING "factorial has no packed relative relocations[,:] .* -fuse-ld=lld: lld before 15 does \
-not apply -z pack-relative-relocs.* is in .*/link_packed_relocs-Release\\.log"
+    STATUS "factorial: ${unpacked}"
+    WARNING "${without} without its packed relative relocations, its start is slower: linked \
+with LINKER:-z,pack-relative-relocs, the judge does not build \\(ld\\.lld: [^)]*pack-relative-relocs\
+\\) \\(all it said is in .*/link_static_pie_pie_packed_relocs_full_relro_gc_sections-Release\\.log\
+\\)\\. ${known}"
     WARNINGS 1
     PARTS Release static_pie pie full_relro gc_sections)
 
 configure_case(gold REQUIRES ld.gold
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
-    STATUS "factorial: dynamically linked PIE, full RELRO, section GC"
-    WARNING "factorial has no static PIE[,:] .* -fuse-ld=gold: gold cannot link a static PIE"
-    WARNING "factorial has no packed relative relocations[,:] .* -fuse-ld=gold: gold does not apply"
-    WARNINGS 2
+    STATUS "factorial: ${dynamic_unpacked}"
+    WARNING "${without} without its static PIE, it needs the loader, which makes its start \
+several times slower: linked with -static-pie, the judge does not build \\(.*--no-dynamic-linker: \
+unknown option\\) .*; without its packed relative relocations, its start is slower: linked with \
+LINKER:-z,pack-relative-relocs, the judge does not build \\(.*pack-relative-relocs: unknown -z \
+option\\)"
+    WARNINGS 1
     PARTS Release pie full_relro gc_sections)
 
-configure_case(gold_required REQUIRES ld.gold
+# ON stops where a part fails, naming each with the same evidence, and where the settings refuse
+# one.
+configure_case(required REQUIRES ld.gold
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
-    ERROR "FACTORIAL_STATIC is ON, but factorial cannot have its static PIE: linked with \
--static-pie, the check program does not build \\(.*--no-dynamic-linker: unknown option\\)\\. \
-.*-DFACTORIAL_STATIC=AUTO builds without it\\."
-    ERROR "FACTORIAL_STATIC is ON, but factorial cannot have its packed relative relocations"
+    ERROR "FACTORIAL_STATIC is ON, but ${without} without its static PIE, .* linked with \
+-static-pie, the judge does not build \\(.*--no-dynamic-linker: unknown option\\) .*; without its \
+packed relative relocations, .* -DFACTORIAL_STATIC=AUTO builds without it\\."
+    NO_STATUS "factorial: .*PIE.*"
+  CONFIGURE -DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,lazy
+    ERROR "FACTORIAL_STATIC is ON, but ${without} LINKER:-z,lazy refuses its full RELRO\\. \
+-DFACTORIAL_STATIC=AUTO builds without it\\."
     NO_STATUS "factorial: .*PIE.*")
 
 # A failed check leaves the linker's own words in the log its warning names.
 configure_case(address_sanitizer
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
-    WARNING "factorial has no static PIE[,:] .* -fsanitize=address: its runtime needs the loader"
+    STATUS "factorial: ${dynamic}"
+    WARNING "${without} without its static PIE, .*: linked with -static-pie, the judge does not \
+build \\(.*\\)"
     WARNINGS 1
-    LOG "link_static_pie-Release\\.log" "ld returned 1 exit status|linker command failed"
+    LOG "link_static_pie_pie_full_relro_gc_sections-Release\\.log"
+      "ld returned 1 exit status|linker command failed"
     PARTS Release pie packed_relocs full_relro gc_sections)
 
 # GNU ld 2.40 warns that it does not apply -z pack-relative-relocs on arm64.
 configure_case(arm64 REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, full RELRO, section GC"
-    WARNING "factorial has no packed relative relocations[,:] .* the check program does not build \
-\\(.*-z pack-relative-relocs ignored\\)\\. .* GNU ld 2\\.40 on arm64"
+    STATUS "factorial: ${unpacked}"
+    WARNING "${without} without its packed relative relocations, its start is slower: linked \
+with LINKER:-z,pack-relative-relocs, the judge does not build \\(.*-z pack-relative-relocs \
+ignored\\)"
     WARNINGS 1
     PARTS Release static_pie pie full_relro gc_sections)
 
 configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static
   CONFIGURE --toolchain cmake/i686-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
     WARNINGS 0
-    PARTS Release static_pie pie packed_relocs full_relro gc_sections)
+    PARTS Release ${all_parts})
 
 # An explicitly empty emulator is honoured: nothing can run the checks or the tests.
 configure_case(cross_without_emulator REQUIRES aarch64-linux-gnu-g++
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=
-    STATUS "factorial: the platform's ordinary executable, unchecked"
+    STATUS "factorial: ${ordinary}"
     WARNING "factorial has no fast link: when cross-compiling without \
 CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program"
     WARNING "The tests are off: when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR"
@@ -83,123 +108,170 @@ CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program"
 
 # --- What the checks see ------------------------------------------------------------------------
 
-# A linker or a driver can drop an option without a word: the check program, which finds no
-# DT_RELR entry in itself, drops the part, and the build then confirms the program it made. A
-# check that built but failed when run is not cached as passed: the next configure says so again.
+# A linker or a driver can drop an option without a word: the judge, which finds no DT_RELR entry
+# in itself, drops the part, and the build then confirms the program it made. A check that built
+# but failed when run is not cached as passed: the next configure says so again.
 configure_case(part_not_found
   CONFIGURE -DFACTORIAL_TESTS=OFF
     "-DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_LIST_DIR}/drops-packed-relocs"
-    STATUS "factorial: static PIE, full RELRO, section GC"
-    WARNING "factorial has no packed relative relocations, so its start is slower: linked with \
-LINKER:-z,pack-relative-relocs, the check program builds, but exits with 1: no DT_RELR entry\\."
+    STATUS "factorial: ${unpacked}"
+    WARNING "${without} without its packed relative relocations, its start is slower: linked \
+with LINKER:-z,pack-relative-relocs, the judge builds, but exits with 1: no DT_RELR entry \\("
     WARNINGS 1
     PARTS Release static_pie pie full_relro gc_sections
   CONFIGURE
-    STATUS "factorial: static PIE, full RELRO, section GC"
-    WARNING "factorial has no packed relative relocations, so its start is slower"
+    STATUS "factorial: ${unpacked}"
+    WARNING "${without} without its packed relative relocations"
     WARNINGS 1
-    PARTS Release static_pie pie full_relro gc_sections
   BUILD)
 
 # Where the compiler makes no position-independent code unasked (-fno-pie stands in for one), the
-# program is compiled as a PIE's code must be, and its static PIE links; and so is the judge the
-# search compiles once, where the whole fast link fails.
+# program is compiled, and under IPO linked, as a PIE's code must be, and its static PIE links;
+# and so is the judge compiled once for the candidates after the first.
 configure_case(no_default_pie
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fno-pie
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
     WARNINGS 0
   BUILD
   CONFIGURE "-DCMAKE_CXX_FLAGS=-fno-pie -fsanitize=address"
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
-    WARNINGS 1)
+    STATUS "factorial: ${dynamic}"
+    WARNINGS 1
+  CONFIGURE -DCMAKE_CXX_FLAGS=-fno-pie -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
+    STATUS "factorial: ${whole}"
+    WARNINGS 0
+  BUILD)
 
 # A static program has no use for a run path, and CMake's padding of one, for install to rewrite,
-# breaks a static PIE at start: a packager's run paths leave it out, and the program installs.
+# breaks a static PIE at start: a packager's run paths leave it out, whatever the build type, and
+# the program installs.
 configure_case(rpath
   CONFIGURE -DFACTORIAL_TESTS=OFF "-DCMAKE_INSTALL_RPATH=$ORIGIN/../lib" -DCMAKE_BUILD_RPATH=/opt
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
+  BUILD
+  INSTALL
+    RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$"
+  CONFIGURE -DCMAKE_BUILD_TYPE=
+    PARTS - ${all_parts}
   BUILD
   INSTALL
     RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$")
 
 # The warnings the user makes errors are theirs for the program; the checks, the tests, the helpers
-# and GoogleTest built here build under them. (Unoptimised and without debug information, as
-# either shows no warning more and takes half as long again.)
+# and GoogleTest built here build under them, and the build's own runs (the checks', the
+# program's, the listing of the tests) leave no coverage data for a report to count.
+# (Unoptimised and without debug information, as either shows no warning more and takes half as
+# long again.) A warning the user makes an error by name reaches the judge's code not at all.
 configure_case(user_warnings_as_errors REQUIRES g++ /usr/src/googletest/CMakeLists.txt JOBS 6
   CONFIGURE -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0 "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast"
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0
+    "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast --coverage"
+    STATUS "factorial: ${whole}"
     STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
     WARNINGS 0
-  BUILD)
-
-# The build's own runs of the checks and the program leave no coverage data for a report to count.
-configure_case(coverage
-  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=--coverage
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
   BUILD
     MISSING CMakeFiles/factorial.dir/main.cpp.gcda
-    MISSING CMakeFiles/factorial-checks/profile-Release)
+    MISSING tests/CMakeFiles/factorial_test_objects.dir/program_test.cpp.gcda
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror=effc++
+    STATUS "factorial: ${whole}"
+    WARNINGS 0)
+
+# The build's own runs of the checks and the program leave no coverage or profile data.
+configure_case(coverage
+  CONFIGURE -DFACTORIAL_TESTS=OFF "-DCMAKE_CXX_FLAGS=--coverage -pg"
+  BUILD
+    MISSING CMakeFiles/factorial.dir/main.cpp.gcda
+    MISSING CMakeFiles/factorial-checks/profile-Release
+    MISSING gmon.out
+    MISSING CMakeFiles/factorial-checks/gmon.out)
+
+# MemorySanitizer finds what it cannot know in the judge's use of an uninstrumented C++ library:
+# the judge keeps it from failing the check.
+configure_case(memory_sanitizer REQUIRES clang++
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=memory
+    STATUS "factorial: ${dynamic}"
+    WARNING "${without} without its static PIE"
+    WARNINGS 1)
 
 # A build type in the environment is the user's choice under every CMake (3.21 does not read it).
 configure_case(environment_build_type ENVIRONMENT CMAKE_BUILD_TYPE=Debug
   CONFIGURE -DFACTORIAL_TESTS=OFF
     CACHE CMAKE_BUILD_TYPE "^Debug$"
-    PARTS Debug static_pie pie packed_relocs full_relro gc_sections)
+    PARTS Debug ${all_parts})
 
 # A relative GoogleTest source given as a PATH would be taken from two directories: it is refused.
 configure_case(relative_googletest_source
   CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE:PATH=googletest -DFACTORIAL_TESTS=ON
     ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"googletest\", a relative path")
 
-# An emulator that runs nothing passes no check: each must say what its link is.
-configure_case(emulator_runs_nothing REQUIRES aarch64-linux-gnu-g++
+# An emulator that runs nothing, or fails, or never ends, or is given as one string, is named as
+# what fails, soon; under OFF nothing is checked or run, and the program builds.
+configure_case(emulator_fails REQUIRES aarch64-linux-gnu-g++
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=true
       -DFACTORIAL_TESTS=OFF
-    ERROR "factorial is with .* builds and exits with 0, but does not say what its link is \
-\\(does \"true .*\" run it\\?\\)"
-    NO_STATUS "factorial: .*")
+    ERROR "A C\\+\\+ program that writes to std::cout, compiled and linked as factorial is and run \
+by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(true: a list, .*\\), builds and exits with 0, but \
+does not say what its link is \\(does \"true .*\" run it\\?\\)\\. All that was said is in \
+.*/link_ordinary-Release\\.log\\. Give an emulator that runs it, or none \
+\\(-DCMAKE_CROSSCOMPILING_EMULATOR=\\)"
+    NO_STATUS "factorial: .*"
+  CONFIGURE "-DCMAKE_CROSSCOMPILING_EMULATOR=${CMAKE_CURRENT_LIST_DIR}/broken-emulator\;exit-3"
+    ERROR "run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(.*/broken-emulator;exit-3: .*\\), \
+builds, but exits with 3: broken-emulator: cannot run"
+  CONFIGURE "-DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -L /usr/aarch64-linux-gnu"
+    ERROR "run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(qemu-aarch64-static -L \
+/usr/aarch64-linux-gnu: a list, the program, then each argument\\), builds, but exits with 1: No \
+such file or directory"
+  CONFIGURE "-DCMAKE_CROSSCOMPILING_EMULATOR=${CMAKE_CURRENT_LIST_DIR}/broken-emulator\;hang"
+    ERROR "run by the emulator .*, builds, but had not ended after 30 s"
+  CONFIGURE -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -DFACTORIAL_STATIC=OFF
+    STATUS "factorial: ${ordinary}"
+  BUILD)
 
 # An emulator without the target's libraries runs the static PIE, and so the judge, but no
 # dynamically linked program: the build confirms the program, and the tests are off for that.
 configure_case(emulator_without_libraries REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake
       -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static
-    STATUS "factorial: static PIE, full RELRO, section GC"
-    WARNING "factorial has no packed relative relocations"
+    STATUS "factorial: ${unpacked}"
+    WARNING "${without} without its packed relative relocations"
     WARNING "The tests are off: nothing here runs them: a program built as they are, .* builds, \
 but exits with"
     WARNINGS 2
     PARTS Release static_pie pie full_relro gc_sections
   BUILD)
 
-# A check that passed is cached with every setting it ran with: a reconfigure in place with flags
-# that change the link checks again, and so does the way back.
+# A check that passed is cached with every setting it ran with: a reconfigure in place with compile
+# or link flags that change the link checks again, and so does the way back.
 configure_case(reconfigure
   CONFIGURE -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
   CONFIGURE -DCMAKE_CXX_FLAGS=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${dynamic}"
     WARNINGS 1
   CONFIGURE -DCMAKE_CXX_FLAGS=
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
+    WARNINGS 0
+  CONFIGURE -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address
+    STATUS "factorial: ${dynamic}"
+    WARNINGS 1
+  CONFIGURE -DCMAKE_EXE_LINKER_FLAGS=
+    STATUS "factorial: ${whole}"
     WARNINGS 0)
 
 configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
   CONFIGURE -DFACTORIAL_TESTS=OFF
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
   CONFIGURE -DCMAKE_LINKER_TYPE=GOLD
-    STATUS "factorial: dynamically linked PIE, full RELRO, section GC"
-    WARNING "factorial has no static PIE[,:] .* CMAKE_LINKER_TYPE \"GOLD\": gold cannot link"
+    STATUS "factorial: ${dynamic_unpacked}"
+    WARNING "${without} without its static PIE, .* the judge does not build \\(.*gold.*\\)"
   BUILD)
 
-# The user's own -static and -no-pie stand, named as the reason, not a sanitizer or a linker they
-# did not use; under OFF, nothing is added to the link at all.
+# The user's own -static and -no-pie stand, named as what refuses the parts, not a sanitizer or a
+# linker they did not use; under OFF, nothing is added to the link at all.
 configure_case(user_static REQUIRES g++
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static -DCMAKE_CXX_COMPILER=g++
     STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
-    WARNING "factorial has no static PIE, PIE, packed relative relocations, as the settings hold \
--static: it asks for an executable that is not position-independent\\."
+    WARNING "${without} -static refuses its static PIE, PIE, packed relative relocations\\."
     WARNINGS 1
     NO_OUTPUT "AddressSanitizer|gold|lld"
     PARTS Release full_relro gc_sections)
@@ -208,30 +280,31 @@ configure_case(user_no_pie REQUIRES ninja GENERATOR Ninja
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-no-pie
     STATUS "factorial: dynamically linked executable, not position-independent, full RELRO, \
 section GC"
-    WARNING "factorial has no static PIE, PIE, packed relative relocations, as the settings hold \
--no-pie: it asks for an executable that is not position-independent\\."
+    WARNING "${without} -no-pie refuses its static PIE, PIE, packed relative relocations\\."
     WARNINGS 1
     PARTS Release full_relro gc_sections
-  BUILD
     FILE build.ninja "LINK_FLAGS = -no-pie( +(-Wl,[^ \n]*|-Xlinker [^ \n]*))+\n"
   CONFIGURE -DFACTORIAL_STATIC=OFF
     WARNINGS 0
     PARTS Release
-  BUILD
     FILE build.ninja "LINK_FLAGS = -no-pie *\n")
 
-# The user's own choices against a part stand, each named once.
+# The user's own choices against a part stand, however they are spelled.
 configure_case(user_choices
   CONFIGURE -DFACTORIAL_TESTS=OFF
     "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-znopack-relative-relocs -Wl,--no-gc-sections -Wl,-z,lazy"
     STATUS "factorial: static PIE"
-    WARNING "factorial has no packed relative relocations, as the settings hold \
--znopack-relative-relocs: it turns them off\\."
-    WARNING "factorial has no full RELRO, as the settings hold -z,lazy: it binds symbols late"
-    WARNING "factorial has no section GC, as the settings hold --no-gc-sections"
-    WARNINGS 3
+    WARNING "${without} LINKER:-z,nopack-relative-relocs refuses its packed relative relocations; \
+LINKER:-z,lazy refuses its full RELRO; LINKER:--no-gc-sections refuses its section GC\\."
+    WARNINGS 1
     PARTS Release static_pie pie
-  BUILD)
+  BUILD
+  CONFIGURE "-DCMAKE_EXE_LINKER_FLAGS=-Xlinker -z -Xlinker nopack-relative-relocs -Wl,-z -Wl,lazy"
+    WARNING "${without} LINKER:-z,nopack-relative-relocs refuses .*; LINKER:-z,lazy refuses"
+    PARTS Release static_pie pie gc_sections
+  CONFIGURE "-DCMAKE_EXE_LINKER_FLAGS=-z norelro"
+    WARNING "${without} LINKER:-z,norelro refuses its full RELRO\\."
+    PARTS Release static_pie pie packed_relocs gc_sections)
 
 # A flag that breaks every link stops configure, quoting it.
 configure_case(broken_configuration_flag
@@ -244,20 +317,23 @@ unrecognized option '--bogus-option'\\).*-DFACTORIAL_STATIC=OFF builds it unchec
 # The checks are compiled and linked with LTO, as the program is. (Make shows the commands.)
 configure_case(ipo GENERATOR "Unix Makefiles"
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
-    FILE CMakeFiles/factorial-checks/link_whole-Release.log "-flto[^\n]* -o cmTC_")
+    STATUS "factorial: ${whole}"
+    FILE "CMakeFiles/factorial-checks/link_static_pie_pie_packed_relocs_full_relro_gc_sections-\
+Release.log" "-flto[^\n]* -o cmTC_")
 
-# Ninja Multi-Config, with a configuration of the user's own: each is checked, built and tested
-# (in a parent, whose test runs the program, to spare building the tests twice), and each static
-# one's run path left out.
+# Ninja Multi-Config, with a configuration of the user's own and flags of each configuration's own:
+# each is checked, built and tested (in a parent, whose test runs the program, to spare building
+# the tests twice), and each static one's run path left out.
 configure_case(multi_config REQUIRES ninja GENERATOR "Ninja Multi-Config" PARENT
   CONFIGURE "-DCMAKE_CONFIGURATION_TYPES=Debug\;Profile" -DCMAKE_CXX_FLAGS_PROFILE=-O1
-      "-DCMAKE_INSTALL_RPATH=$ORIGIN/../lib"
-    STATUS "factorial \\(Debug\\): static PIE, packed relative relocations, full RELRO, section GC"
-    STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, full RELRO, \
-section GC"
-    PARTS Debug static_pie pie packed_relocs full_relro gc_sections
-    PARTS Profile static_pie pie packed_relocs full_relro gc_sections
+      "-DCMAKE_INSTALL_RPATH=$ORIGIN/../lib" -DCMAKE_EXE_LINKER_FLAGS_PROFILE=-Wl,-z,lazy
+    STATUS "factorial \\(Debug\\): ${whole}"
+    STATUS "factorial \\(Profile\\): static PIE, packed relative relocations, section GC"
+    WARNING "factorial \\(Profile\\) goes without part of its fast link: LINKER:-z,lazy refuses \
+its full RELRO\\."
+    WARNINGS 1
+    PARTS Debug ${all_parts}
+    PARTS Profile static_pie pie packed_relocs gc_sections
   BUILD --config Debug
   CTEST -C Debug
   BUILD --config Profile
@@ -283,11 +359,12 @@ configure_case(no_exceptions_required
   CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions -DFACTORIAL_TESTS=ON
     ERROR "The tests cannot be built: they catch exceptions")
 
-# Building the tests alone builds what they start. (CI also builds them so, and runs them: here
-# the build graph says as much in the time a configure takes.)
-configure_case(tests_alone
-  CONFIGURE -DBUILD_TESTING=ON
-    DEPENDS factorial_test factorial factorial_probe)
+# An installed GoogleTest built for another mode of the standard library does not serve: its
+# source, built here, does.
+configure_case(library_debug_mode REQUIRES /usr/src/googletest/CMakeLists.txt
+  CONFIGURE -DCMAKE_CXX_FLAGS=-D_GLIBCXX_DEBUG -DFACTORIAL_STATIC=OFF
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest, as the GoogleTest at \
+.* does not serve: a program using it, built as the tests are, builds, but exits with .*")
 
 # --- Inside another project ---------------------------------------------------------------------
 
@@ -295,10 +372,10 @@ configure_case(tests_alone
 # C++17 for this project's targets alone.
 configure_case(parent PARENT
   CONFIGURE -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
     NO_STATUS "factorial: tests .*"
     CACHE CMAKE_BUILD_TYPE "^$"
-    PARTS - static_pie pie packed_relocs full_relro gc_sections
+    PARTS - ${all_parts}
     MISSING compile_commands.json
     TESTS 1
   CONFIGURE -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
@@ -310,7 +387,7 @@ configure_case(parent_later_standard PARENT
 
 configure_case(parent_fetchcontent PARENT
   CONFIGURE -DEMBED_WITH=FetchContent
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
     NO_STATUS "factorial: tests .*"
     TESTS 1)
 
@@ -318,72 +395,90 @@ configure_case(parent_fetchcontent PARENT
 # changed in turn, change the link, and each way back restores it.
 configure_case(parent_inputs_in_the_key PARENT
   CONFIGURE
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
   CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_OPTIONS=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${dynamic}"
   CONFIGURE -DPARENT_COMPILE_OPTIONS= -DPARENT_LINK_OPTIONS=
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
     WARNINGS 0
   CONFIGURE -DPARENT_LINK_LIBRARIES=-static
     STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
   CONFIGURE -DPARENT_LINK_LIBRARIES=
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
     WARNINGS 0)
 
-# The checks see the parent's directory-wide options, as the program does.
-configure_case(parent_directory_options PARENT
+# The checks see the parent's directory-wide options and link libraries, as the program does.
+configure_case(parent_options PARENT
   CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_OPTIONS=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
-    WARNING "factorial has no static PIE[,:] .* The settings hold -fsanitize=address: its runtime \
-needs the loader"
+    STATUS "factorial: ${dynamic}"
+    WARNING "${without} without its static PIE, .*: linked with -static-pie, the judge does not \
+build"
   BUILD
-  CTEST)
-
-# A parent's link_libraries reach the checks as they reach the program; a shared library of its
-# own, which no check can link, keeps the program dynamic, and says so.
-configure_case(parent_link_libraries PARENT
-  CONFIGURE -DPARENT_COMPILE_OPTIONS=-fsanitize=address -DPARENT_LINK_LIBRARIES=-fsanitize=address
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
-    WARNING "factorial has no static PIE[,:] .* The settings hold -fsanitize=address: its runtime \
-needs the loader"
+  CTEST
+  CONFIGURE -DPARENT_LINK_OPTIONS= -DPARENT_LINK_LIBRARIES=-fsanitize=address
+    STATUS "factorial: ${dynamic}"
+    WARNING "${without} without its static PIE"
   BUILD
-  CTEST)
+  CTEST
+  CONFIGURE -DPARENT_COMPILE_OPTIONS= -DPARENT_LINK_LIBRARIES=
+    "-DPARENT_LINK_OPTIONS=LINKER:-z,lazy\;SHELL:-Xlinker -z -Xlinker nopack-relative-relocs"
+    WARNING "${without} LINKER:-z,nopack-relative-relocs refuses its packed relative relocations; \
+LINKER:-z,lazy refuses its full RELRO\\."
+    PARTS - static_pie pie gc_sections)
 
 configure_case(parent_link_static PARENT
   CONFIGURE -DPARENT_LINK_LIBRARIES=-static
     STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
-    WARNING "factorial has no static PIE, PIE, packed relative relocations, as the settings hold \
--static"
+    WARNING "${without} -static refuses its static PIE, PIE, packed relative relocations\\."
     WARNINGS 1
   BUILD
   CTEST)
 
 configure_case(parent_shared_library PARENT
   CONFIGURE -DPARENT_SHARED_LIBRARY=ON
-    STATUS "factorial: dynamically linked PIE, packed relative relocations, full RELRO, section GC"
-    WARNING "factorial has no static PIE, as the settings hold link_libraries \"parent_shared\": \
-a static executable cannot load a shared library"
+    STATUS "factorial: ${dynamic}"
+    WARNING "${without} the shared library parent_shared refuses its static PIE\\."
     WARNINGS 1
   BUILD
   CTEST)
 
+# A parent's PIE setting, where CMake adds its own -pie or -no-pie, and its run path, with no build
+# type: the link CMake makes is the link configure chose, and runs.
+configure_case(parent_pie_and_rpath PARENT
+  CONFIGURE -DPARENT_PIE=ON "-DPARENT_INSTALL_RPATH=$ORIGIN/../lib"
+    STATUS "factorial: ${whole}"
+    WARNINGS 0
+  BUILD
+  CONFIGURE -DPARENT_PIE=OFF
+    STATUS "factorial: dynamically linked executable, not position-independent, full RELRO, \
+section GC"
+    WARNING "${without} -no-pie refuses its static PIE, PIE, packed relative relocations\\."
+  BUILD)
+
 # What no check can see, the build does: a parent's link options on the target itself, where the
 # parent builds it for a target of its own, excluded from all. The failed build leaves no program,
-# and no check program, so that the next configure checks the link again.
+# and no stamp of the judge, so that the next configure checks the link again. The judge holds the
+# program to every part, the first too.
 configure_case(parent_target_options PARENT
   CONFIGURE "-DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,-z,nopack-relative-relocs"
       -DPARENT_EXCLUDE_FROM_ALL=ON
-    STATUS "factorial: static PIE, packed relative relocations, full RELRO, section GC"
+    STATUS "factorial: ${whole}"
   BUILD
     FAILS
     OUTPUT "factorial lacks a part of the link configure chose \\(static_pie, pie, packed_relocs, \
 full_relro, gc_sections\\): no DT_RELR entry .* linked with the options \
-\"[^\"]*-Wl,-z,nopack-relative-relocs\"\\. .* re-configure to check the link again, or \
-configure with -DFACTORIAL_STATIC=OFF"
+\"[^\"]*-Wl,-z,nopack-relative-relocs\": something that reached its link was not in configure's \
+checks .* configure with -DFACTORIAL_STATIC=OFF"
     MISSING factorial/factorial
-    MISSING factorial/CMakeFiles/factorial-checks/link_whole.ran
+    MISSING "factorial/CMakeFiles/factorial-checks/\
+link_static_pie_pie_packed_relocs_full_relro_gc_sections.ran"
   CONFIGURE
-    EXISTS factorial/CMakeFiles/factorial-checks/link_whole.ran
+    EXISTS "factorial/CMakeFiles/factorial-checks/\
+link_static_pie_pie_packed_relocs_full_relro_gc_sections.ran"
+  CONFIGURE -DPARENT_FACTORIAL_LINK_OPTIONS=-pie
+  BUILD
+    FAILS
+    OUTPUT "factorial lacks a part of the link configure chose \\([^)]*\\): not a static PIE \\("
   CONFIGURE -DFACTORIAL_STATIC=OFF
   BUILD
   CTEST)
