@@ -303,13 +303,17 @@ function(_factorial_check name config)
     INTERFACE_COMPILE_OPTIONS "${arg_COMPILE}" INTERFACE_LINK_OPTIONS "${arg_LINK}")
 
   # Its inputs: its own, those above, what try_compile takes from this scope (cmake-commands(7),
-  # try_compile), and the contents of its sources, the headers they include and its libraries.
-  set(inputs "${type}|${command}|${flags}|${config_link}|${arg_COMPILE}|${arg_LINK}|\
+  # try_compile), and the contents of its sources, the headers they include and its libraries. (A
+  # library is neither linked nor run.)
+  set(run "${command}|${CMAKE_EXE_LINKER_FLAGS}|${CMAKE_LINKER_TYPE}")
+  if(arg_LIBRARY)
+    set(run "")
+  endif()
+  set(inputs "${type}|${run}|${flags}|${config_link}|${arg_COMPILE}|${arg_LINK}|\
 ${arg_LIBRARIES}|${arg_DLLS}|${settings}")
   foreach(variable IN ITEMS CMAKE_GENERATOR CMAKE_GENERATOR_PLATFORM CMAKE_GENERATOR_TOOLSET
       CMAKE_TOOLCHAIN_FILE CMAKE_CXX_COMPILER CMAKE_CXX_COMPILER_ARG1 CMAKE_CXX_COMPILER_VERSION
-      CMAKE_CXX_COMPILER_TARGET CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_EXE_LINKER_FLAGS
-      CMAKE_LINKER_TYPE CMAKE_CXX_STANDARD CMAKE_CXX_STANDARD_REQUIRED CMAKE_CXX_EXTENSIONS
+      CMAKE_CXX_COMPILER_TARGET CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_CXX_STANDARD CMAKE_CXX_STANDARD_REQUIRED CMAKE_CXX_EXTENSIONS
       CMAKE_POSITION_INDEPENDENT_CODE CMAKE_MSVC_RUNTIME_LIBRARY CMAKE_SYSROOT
       CMAKE_SYSROOT_COMPILE CMAKE_SYSROOT_LINK CMAKE_OSX_SYSROOT CMAKE_OSX_ARCHITECTURES
       CMAKE_OSX_DEPLOYMENT_TARGET ${CMAKE_TRY_COMPILE_PLATFORM_VARIABLES})

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -111,8 +109,6 @@ TEST(Program, IsPositionIndependent)
 // installed copy, say) in place of the one this build made.
 int main(int argc, char** argv)
 {
-    const bool listing =
-        std::find(argv, argv + argc, std::string("--gtest_list_tests")) != argv + argc;
     testing::InitGoogleTest(&argc, argv);
     test_directory() = std::filesystem::absolute(argv[0]).parent_path();
     if (argc > 2) {
@@ -122,12 +118,5 @@ int main(int argc, char** argv)
     if (argc == 2) {
         program() = std::filesystem::absolute(argv[1]).string();
     }
-    const int status = RUN_ALL_TESTS();
-    // A listing runs no test, and the build lists them: it ends without the exit handlers that
-    // write a coverage or profile report (--coverage, -pg, -fprofile-instr-generate) beside it.
-    if (listing) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
+    return RUN_ALL_TESTS();
 }

@@ -15,7 +15,8 @@ set(known "What is known to cause such failures is in .*/docs/build\\.md, \"When
 # --- The link each lane gets ---------------------------------------------------------------------
 
 # What a newcomer gets from a plain configure: the tests on, and built after all they start, the
-# fast link, C++17 exactly.
+# fast link, C++17 exactly; then with a relative GoogleTest source given as a PATH, which would be
+# taken from two directories, and is refused.
 configure_case(default
   CONFIGURE
     STATUS "factorial: ${whole}"
@@ -25,7 +26,9 @@ configure_case(default
     CACHE CMAKE_BUILD_TYPE "^Release$"
     FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\""
     FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow [^\n]*main\\.cpp\""
-    DEPENDS factorial_test factorial factorial_probe)
+    DEPENDS factorial_test factorial factorial_probe
+  CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE:PATH=googletest
+    ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"googletest\", a relative path")
 
 configure_case(ordinary_link
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=OFF
@@ -38,9 +41,9 @@ configure_case(lld REQUIRES ld.lld
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
     STATUS "factorial: ${unpacked}"
     WARNING "${without} without its packed relative relocations, its start is slower: linked \
-with LINKER:-z,pack-relative-relocs, the judge does not build \\(ld\\.lld: [^)]*pack-relative-relocs\
-\\) \\(all it said is in .*/link_static_pie_pie_packed_relocs_full_relro_gc_sections-Release\\.log\
-\\)\\. ${known}"
+with LINKER:-z,pack-relative-relocs, the judge does not build \\(ld\\.lld: [^)]*\
+pack-relative-relocs\\) \\(all it said is in \
+.*/link_static_pie_pie_packed_relocs_full_relro_gc_sections-Release\\.log\\)\\. ${known}"
     WARNINGS 1
     PARTS Release static_pie pie full_relro gc_sections)
 
@@ -157,20 +160,19 @@ configure_case(rpath
     RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$")
 
 # The warnings the user makes errors are theirs for the program; the checks, the tests, the helpers
-# and GoogleTest built here build under them, and the build's own runs (the checks', the
-# program's, the listing of the tests) leave no coverage data for a report to count.
-# (Unoptimised and without debug information, as either shows no warning more and takes half as
-# long again.) A warning the user makes an error by name reaches the judge's code not at all.
-configure_case(user_warnings_as_errors REQUIRES g++ /usr/src/googletest/CMakeLists.txt JOBS 6
+# and GoogleTest built here build under them, shown by building GoogleTest and a source of the
+# tests' that these flags warn of (the probe's and the shim's warn of nothing). (Unoptimised and
+# without debug information, as either shows no warning more and takes half as long again.) A
+# warning the user makes an error by name reaches the judge's code not at all.
+configure_case(user_warnings_as_errors REQUIRES g++ ninja /usr/src/googletest/CMakeLists.txt
+    GENERATOR Ninja JOBS 2
   CONFIGURE -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug
-    -DCMAKE_CXX_FLAGS_DEBUG=-O0
-    "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast --coverage"
+    -DCMAKE_CXX_FLAGS_DEBUG=-O0 "-DCMAKE_CXX_FLAGS=-Werror -Wuseless-cast -Weffc++ -Wold-style-cast"
     STATUS "factorial: ${whole}"
     STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
     WARNINGS 0
-  BUILD
-    MISSING CMakeFiles/factorial.dir/main.cpp.gcda
-    MISSING tests/CMakeFiles/factorial_test_objects.dir/program_test.cpp.gcda
+  BUILD --target factorial_gtest
+    tests/CMakeFiles/factorial_test_objects.dir/__/cmake/executable.cpp.o
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror=effc++
     STATUS "factorial: ${whole}"
     WARNINGS 0)
@@ -197,11 +199,6 @@ configure_case(environment_build_type ENVIRONMENT CMAKE_BUILD_TYPE=Debug
   CONFIGURE -DFACTORIAL_TESTS=OFF
     CACHE CMAKE_BUILD_TYPE "^Debug$"
     PARTS Debug ${all_parts})
-
-# A relative GoogleTest source given as a PATH would be taken from two directories: it is refused.
-configure_case(relative_googletest_source
-  CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE:PATH=googletest -DFACTORIAL_TESTS=ON
-    ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"googletest\", a relative path")
 
 # An emulator that runs nothing, or fails, or never ends, or is given as one string, is named as
 # what fails, soon; under OFF nothing is checked or run, and the program builds.
@@ -346,17 +343,16 @@ configure_case(tests_off
     NO_STATUS "factorial: tests .*"
     TESTS 0)
 
-# The tests need what the program does not; where they cannot build, the program still does.
+# The tests need what the program does not; where they cannot build, the program still does, and
+# where they are asked for, configure stops.
 configure_case(no_exceptions
   CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions
     WARNING "The tests are off: they catch exceptions, and with these settings \\(CMAKE_CXX_FLAGS \
 \"-fno-exceptions\".* does not build .* is in .*/tests_build-Release\\.log\\)\\."
     WARNINGS 1
     TESTS 0
-  BUILD)
-
-configure_case(no_exceptions_required
-  CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions -DFACTORIAL_TESTS=ON
+  BUILD
+  CONFIGURE -DFACTORIAL_TESTS=ON
     ERROR "The tests cannot be built: they catch exceptions")
 
 # An installed GoogleTest built for another mode of the standard library does not serve: its
@@ -369,7 +365,7 @@ configure_case(library_debug_mode REQUIRES /usr/src/googletest/CMakeLists.txt
 # --- Inside another project ---------------------------------------------------------------------
 
 # The parent's build type, compile commands and tests stay its own, and its C++14 gives way to
-# C++17 for this project's targets alone.
+# C++17 for this project's targets alone, where a later one of its own stands.
 configure_case(parent PARENT
   CONFIGURE -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
     STATUS "factorial: ${whole}"
@@ -379,10 +375,8 @@ configure_case(parent PARENT
     MISSING compile_commands.json
     TESTS 1
   CONFIGURE -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\"")
-
-configure_case(parent_later_standard PARENT
-  CONFIGURE -DPARENT_STANDARD=20 -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\""
+  CONFIGURE -DPARENT_STANDARD=20
     FILE compile_commands.json "-std=c\\+\\+20 [^\n]*main\\.cpp\"")
 
 configure_case(parent_fetchcontent PARENT
@@ -392,7 +386,7 @@ configure_case(parent_fetchcontent PARENT
     TESTS 1)
 
 # Every input of a check is in its key: a parent's directory options and link libraries, each
-# changed in turn, change the link, and each way back restores it.
+# changed in turn, change the link, and each way back restores it; its -static stands, and builds.
 configure_case(parent_inputs_in_the_key PARENT
   CONFIGURE
     STATUS "factorial: ${whole}"
@@ -403,6 +397,10 @@ configure_case(parent_inputs_in_the_key PARENT
     WARNINGS 0
   CONFIGURE -DPARENT_LINK_LIBRARIES=-static
     STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
+    WARNING "${without} -static refuses its static PIE, PIE, packed relative relocations\\."
+    WARNINGS 1
+  BUILD
+  CTEST
   CONFIGURE -DPARENT_LINK_LIBRARIES=
     STATUS "factorial: ${whole}"
     WARNINGS 0)
@@ -425,14 +423,6 @@ build"
     WARNING "${without} LINKER:-z,nopack-relative-relocs refuses its packed relative relocations; \
 LINKER:-z,lazy refuses its full RELRO\\."
     PARTS - static_pie pie gc_sections)
-
-configure_case(parent_link_static PARENT
-  CONFIGURE -DPARENT_LINK_LIBRARIES=-static
-    STATUS "factorial: static executable, not position-independent, full RELRO, section GC"
-    WARNING "${without} -static refuses its static PIE, PIE, packed relative relocations\\."
-    WARNINGS 1
-  BUILD
-  CTEST)
 
 configure_case(parent_shared_library PARENT
   CONFIGURE -DPARENT_SHARED_LIBRARY=ON
@@ -490,18 +480,14 @@ configure_case(parent_target_gold PARENT REQUIRES ld.gold
     OUTPUT "ld.gold: --no-dynamic-linker: unknown option"
     MISSING factorial/factorial)
 
-# A parent's own GoogleTest is used as it is, and keeps its properties. (CI also builds and runs
-# the tests there, which would double the time the table takes.)
+# A parent's own GoogleTest is used as it is, and keeps its properties, and is held to the tests'
+# own language as any other: with -fno-exceptions the tests cannot be built. (CI also builds and
+# runs the tests there, which would double the time the table takes.)
 configure_case(parent_googletest PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
   CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
     STATUS "factorial: tests with the GoogleTest this build already has \\(GTest::gtest\\)"
-    STATUS "parent: gtest, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND")
-
-# A parent's GoogleTest is held to the tests' own language as any other: with -fno-exceptions the
-# tests cannot be built.
-configure_case(parent_googletest_no_exceptions PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
-  CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
-      -DCMAKE_CXX_FLAGS=-fno-exceptions
+    STATUS "parent: gtest, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND"
+  CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions
     ERROR "The tests cannot be built: they catch exceptions")
 
 # The GoogleTest this project builds takes no name of the parent's: one the parent declares later
