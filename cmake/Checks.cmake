@@ -1,14 +1,10 @@
-# Decides how the program is linked and which GoogleTest its tests build with, by building small
-# programs with this build's compiler and settings and running them (under
-# CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling): docs/build.md says what each decides, and
-# why. What the compiler, the linker and each check program said goes to
-# CMakeFiles/factorial-checks/<check>[-<config>].log, which every message about a check names.
-#
-# Sets factorial_msvc_abi to whether the compiler targets the MSVC ABI (MSVC, clang-cl, and clang
-# with GNU-style options targeting MSVC, for which MSVC is false), and
-# factorial_warnings_not_errors to the option that keeps the user's -Werror from failing code that
-# is not the program: the tests and GoogleTest built here. (COMPILE_WARNING_AS_ERROR still applies
-# to them, as CMake puts its option last.)
+# Decides how the program is linked, and which GoogleTest its tests build with, by building small
+# programs with this build's compiler and settings and running them (under the emulator, when
+# cross-compiling); docs/build.md says what and why. Each check's settings, and all that was said,
+# go to CMakeFiles/factorial-checks/<check>-<config>.log, which its messages name. Sets
+# factorial_msvc_abi (the compiler targets the MSVC ABI: MSVC, clang-cl, or clang with GNU-style
+# options targeting MSVC, for which MSVC is false) and factorial_warnings_not_errors (the option
+# that keeps the user's -Werror from failing the tests and GoogleTest built here).
 
 set(factorial_msvc_abi OFF)
 if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
@@ -18,10 +14,12 @@ set(factorial_warnings_not_errors -Wno-error)
 if(MSVC)
   set(factorial_warnings_not_errors /WX-)
 endif()
+# What reaches a check from the directory, and the check's own options (_factorial_check).
+add_library(_factorial_directory_settings INTERFACE IMPORTED)
+add_library(_factorial_check_options INTERFACE IMPORTED)
 
-# factorial_mode(<var> <option>)
-# Sets <var> to AUTO, ON or OFF, as the cache option <option> says (any of CMake's true or false
-# constants stands for ON or OFF); any other value stops configure.
+# factorial_mode(<var> <option>): <var> is AUTO, ON or OFF, as the cache option <option> says (any
+# of CMake's true or false constants stands for ON or OFF); any other value stops configure.
 function(factorial_mode var option)
   string(TOUPPER "${${option}}" value)
   if(value MATCHES "^(ON|YES|Y|TRUE|1)$")
@@ -34,11 +32,8 @@ function(factorial_mode var option)
   set(${var} ${value} PARENT_SCOPE)
 endfunction()
 
-# factorial_configurations(<var>)
-# Sets <var> to the build's configurations: CMAKE_CONFIGURATION_TYPES with a multi-config
-# generator, CMAKE_BUILD_TYPE otherwise. A build with no build type has one configuration whose
-# name is empty; as a list cannot hold one empty name, it is listed as "-", which
-# factorial_configuration(<var> <entry>) turns back into the name.
+# factorial_configurations(<var>): <var> is the build's configurations (CMAKE_CONFIGURATION_TYPES,
+# or CMAKE_BUILD_TYPE), an empty one listed as "-", as a list cannot hold one empty name.
 function(factorial_configurations var)
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   set(configs "${CMAKE_BUILD_TYPE}")
@@ -50,15 +45,8 @@ function(factorial_configurations var)
   set(${var} "${configs}" PARENT_SCOPE)
 endfunction()
 
-function(factorial_configuration var entry)
-  string(REGEX REPLACE "^-$" "" name "${entry}")
-  set(${var} "${name}" PARENT_SCOPE)
-endfunction()
-
-# _factorial_in_configs(<var> <entry>...)
-# Sets <var> to a condition, for a generator expression, that holds in the configurations given
-# (entries of factorial_configurations): $<CONFIG:...> with a multi-config generator, and 1
-# otherwise, as the build then has only one.
+# _factorial_in_configs(<var> <entry>...): <var> is a condition, for a generator expression, that
+# holds in those configurations (always, where the generator has only one).
 function(_factorial_in_configs var)
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   string(JOIN "," names ${ARGN})
@@ -68,12 +56,20 @@ function(_factorial_in_configs var)
   endif()
 endfunction()
 
-# _factorial_for_config(<var> <text> <config>)
-# Sets <var> to <text> as <config> takes it: each $<$<CONFIG:<names>>:<value>> in it becomes
-# <value> where <config> is among the names, and nothing where it is not.
-function(_factorial_for_config var text config)
+# _factorial_link_flags(<var> <target> <config>): <var> is the flags that reach <target>'s link in
+# <config> so far (CXX's arguments, CMAKE_CXX_FLAGS, CMAKE_EXE_LINKER_FLAGS and their <CONFIG>
+# forms, the target's link options and libraries, and CMake's -no-pie), one an item, the linker's
+# as LINKER:<flag>, -z joined to its argument (-Wl,-z,lazy, -Wl,-zlazy, -z lazy, -Xlinker -z
+# -Xlinker lazy: each LINKER:-z,lazy), a shared library of this build as "the shared library
+# <name>".
+function(_factorial_link_flags var target config)
   string(TOUPPER "${config}" cfg)
-  while(text MATCHES "[$]<[$]<CONFIG:([^>]*)>:([^$>]*)>")
+  separate_arguments(flags NATIVE_COMMAND "${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} \
+${CMAKE_CXX_FLAGS_${cfg}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
+  get_target_property(options ${target} LINK_OPTIONS)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  set(items "${options};${libraries}")
+  while(items MATCHES "[$]<[$]<CONFIG:([^>]*)>:([^$>]*)>")  # what <config> takes of each
     set(whole "${CMAKE_MATCH_0}")
     set(taken "${CMAKE_MATCH_2}")
     string(TOUPPER "${CMAKE_MATCH_1}" names)
@@ -81,75 +77,8 @@ function(_factorial_for_config var text config)
     if(NOT cfg IN_LIST names)
       set(taken "")
     endif()
-    string(REPLACE "${whole}" "${taken}" text "${text}")
+    string(REPLACE "${whole}" "${taken}" items "${items}")
   endwhile()
-  set(${var} "${text}" PARENT_SCOPE)
-endfunction()
-
-# _factorial_directory_property(<var> <property>)
-# Sets <var> to the current directory's <property> as a check can take it: of its LINK_LIBRARIES
-# (a parent's link_libraries), the flags, paths and imported targets, as a check can link only
-# those; the build's own targets are left to the build's confirmation.
-function(_factorial_directory_property var property)
-  get_directory_property(value ${property})
-  set(kept "")
-  foreach(item IN LISTS value)
-    if(TARGET "${item}" AND property STREQUAL "LINK_LIBRARIES")
-      get_target_property(imported "${item}" IMPORTED)
-    endif()
-    # (A directory's link libraries are marked where each directory's begin and end, ::@...)
-    if(NOT item MATCHES "^::@" AND (imported OR NOT TARGET "${item}"))
-      list(APPEND kept "${item}")
-    endif()
-    set(imported ON)
-  endforeach()
-  set(${var} "${kept}" PARENT_SCOPE)
-endfunction()
-
-# _factorial_settings(<var> <config>)
-# Sets <var> to the settings that reach a program of <config>, as messages quote them:
-# 'CMAKE_CXX_FLAGS "-O2", the directory's link options "-fsanitize=address"'.
-function(_factorial_settings var config)
-  string(TOUPPER "${config}" cfg)
-  set(text "")
-  foreach(name IN ITEMS CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_EXE_LINKER_FLAGS
-      CMAKE_EXE_LINKER_FLAGS_${cfg} CMAKE_LINKER_TYPE COMPILE_OPTIONS COMPILE_DEFINITIONS
-      LINK_OPTIONS LINK_LIBRARIES)
-    set(value "${${name}}")
-    if(NOT name MATCHES "^CMAKE_")
-      _factorial_directory_property(value ${name})
-      _factorial_for_config(value "${value}" "${config}")
-      string(REPLACE "_" " " name "the directory's ${name}")
-      string(TOLOWER "${name}" name)
-      list(REMOVE_ITEM value "")
-      string(JOIN " " value ${value})
-    endif()
-    if(NOT value STREQUAL "")
-      list(APPEND text "${name} \"${value}\"")
-    endif()
-  endforeach()
-  string(JOIN ", " text ${text})
-  if(NOT text)
-    set(text "no flags or directory options")
-  endif()
-  set(${var} "${text}" PARENT_SCOPE)
-endfunction()
-
-# _factorial_link_flags(<var> <target> <config>)
-# Sets <var> to the flags that reach <target>'s link in <config> so far (the compiler's own
-# arguments in CXX, CMAKE_CXX_FLAGS, CMAKE_EXE_LINKER_FLAGS and their <CONFIG> forms, the target's
-# link options and link libraries, which it has from the directory, and CMake's -no-pie for its
-# POSITION_INDEPENDENT_CODE), one flag an item, and the linker's own as LINKER:<flag>, -z joined to
-# its argument: -Wl,-z,lazy, -Wl,-zlazy, -z lazy, -Xlinker -z -Xlinker lazy and SHELL:-Wl,-z
-# -Wl,lazy are each LINKER:-z,lazy. A shared library of this build that it links is an item "the
-# shared library <name>".
-function(_factorial_link_flags var target config)
-  string(TOUPPER "${config}" cfg)
-  separate_arguments(flags NATIVE_COMMAND "${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} \
-${CMAKE_CXX_FLAGS_${cfg}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
-  get_target_property(options ${target} LINK_OPTIONS)
-  get_target_property(libraries ${target} LINK_LIBRARIES)
-  _factorial_for_config(items "${options};${libraries}" "${config}")
   foreach(item IN LISTS items)
     if(item MATCHES "^SHELL:(.*)$")
       separate_arguments(item NATIVE_COMMAND "${CMAKE_MATCH_1}")
@@ -177,19 +106,28 @@ ${CMAKE_CXX_FLAGS_${cfg}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${c
   set(${var} "${flags}" PARENT_SCOPE)
 endfunction()
 
-# _factorial_quietly(<var> <dir>)
-# Sets <var> to a command prefix under which a program built with --coverage, -pg or
-# -fprofile-generate (GCC's or Clang's) writes its data into <dir>, for the caller to remove, and
-# not into the build: only the tests' runs are the user's to measure.
+# _factorial_quietly(<var> <dir>): <var> is a command prefix under which a program's coverage and
+# profile data go to <dir>, for the caller to remove: the tests' runs alone are the user's.
 function(_factorial_quietly var dir)
   set(${var} "${CMAKE_COMMAND}" -E env "GCOV_PREFIX=${dir}" "LLVM_PROFILE_FILE=${dir}/%p.profraw"
     "GMON_OUT_PREFIX=${dir}/gmon.out" PARENT_SCOPE)
 endfunction()
 
-# _factorial_copy_toolchain_dlls(<target> <condition>)
-# Copies the toolchain's DLLs (libstdc++, libgcc, libwinpthread) beside MinGW-w64's ordinary
-# executable <target> after each build where <condition> (a generator expression's) holds: it
-# starts only where it finds them, and the tests start it where it is.
+# _factorial_no_run_path(<target> <condition>): no run path where <condition> holds, as a static
+# PIE loads no library, and CMake's padding of one, for install to rewrite, breaks it at start.
+function(_factorial_no_run_path target condition)
+  foreach(property IN ITEMS BUILD_RPATH INSTALL_RPATH)
+    get_target_property(path ${target} ${property})
+    if(path)
+      list(TRANSFORM path REPLACE ".+" "$<$<NOT:${condition}>:\\0>")
+      set_property(TARGET ${target} PROPERTY ${property} "${path}")
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY INSTALL_RPATH_USE_LINK_PATH OFF)
+endfunction()
+
+# _factorial_copy_toolchain_dlls(<target> <condition>): after each build where <condition> holds,
+# the DLLs MinGW-w64's ordinary executable starts only where it finds are copied beside it.
 function(_factorial_copy_toolchain_dlls target condition)
   set(dlls "")
   foreach(name IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
@@ -200,38 +138,27 @@ function(_factorial_copy_toolchain_dlls target condition)
       list(APPEND dlls "${dll}")
     endif()
   endforeach()
-  if(NOT dlls)
-    message(WARNING "${target} is the ordinary executable, which needs the toolchain's DLLs \
-(libstdc++, libgcc, libwinpthread) to start, and ${CMAKE_CXX_COMPILER} does not say where they \
-are (-print-file-name): nothing here can run it, nor the tests.")
-  else()
-    set(copy "${CMAKE_COMMAND};-E;copy_if_different;${dlls};$<TARGET_FILE_DIR:${target}>")
+  set(copy "${CMAKE_COMMAND};-E;copy_if_different;${dlls};$<TARGET_FILE_DIR:${target}>")
+  if(dlls)
     add_custom_command(TARGET ${target} POST_BUILD COMMAND "$<${condition}:${copy}>"
       COMMAND_EXPAND_LISTS VERBATIM)
+  else()
+    message(WARNING "${target} needs the toolchain's DLLs to start, which ${CMAKE_CXX_COMPILER} \
+does not find (-print-file-name): nothing here can run it, nor the tests.")
   endif()
 endfunction()
 
 # --- The checks ---------------------------------------------------------------------------------
 
-# _factorial_check(<name> <config> SOURCES <file>... [COMPILE <option>...] [LINK <option>...]
-#                  [LIBRARIES <library>...] [RUNTIME <MSVC runtime>] [DLLS <file>...]
-#                  [ARGS <arg>...] [JUDGE] [LIBRARY])
-# Builds the SOURCES as a program of <config> is built here (its flags, standard, IPO, sysroot,
-# linker, and the current directory's compile options, definitions, link options and link
-# libraries), with the options after COMPILE and LINK, the LIBRARIES and the MSVC RUNTIME library
-# given, and runs it with ARGS, under the emulator where there is one, the DLLS beside it. A JUDGE
-# (link_check.cpp) is given its own file first, and has run only if it said what its link is; a
-# LIBRARY is built as a static library, and not run. Sets, in the caller:
-#   <name>_STATUS  RUNS (it built and exited with 0), BUILDS (it built, and nothing here runs
-#                  it), BUILT (a LIBRARY that built), UNBUILT (it does not build), FAILS (it built,
-#                  and its run failed) or HANGS (its run had not ended after 30 s)
-#   <name>_SAID    what it said on its "link: " line
-#   <name>_WHY     what failed, as a phrase: "does not build (...)", "builds, but exits with 1: ..."
-#   <name>_LOG     the file that holds what the compiler, the linker and the program said
-#   <name>_FILE    the program or library it built
-# One that passed is cached with every input below while its file and <file>.ran are there (a
-# build whose program is unlike its judge's link removes the .ran): a configure with the same
-# inputs skips it. Any other is checked again, in case its cause has gone.
+# _factorial_check(<name> <config> SOURCES <file>... [COMPILE|LINK <option>...] [LIBRARIES <lib>...]
+#   [RUNTIME <MSVC runtime>] [DLLS <file>...] [ARGS <arg>...] [JUDGE] [LIBRARY])
+# Builds the SOURCES as a program of <config> is built here, unoptimised, with what is given, and
+# runs it with ARGS, the DLLS beside it; a JUDGE (link_check.cpp) is given its own file first, and
+# must say what its link is; a LIBRARY is not run. Sets <name>_STATUS to RUNS, BUILDS (nothing here
+# runs it), BUILT (a LIBRARY), UNBUILT, FAILS (its run failed) or HANGS (not ended after 30 s),
+# _SAID to its "link: " line, _WHY to what failed ("does not build (...)"), _LOG and _FILE. One that
+# passed is cached with all its inputs while its file and <file>.ran are there (a build whose
+# program is unlike its judge's link removes the .ran); any other is checked again.
 function(_factorial_check name config)
   cmake_parse_arguments(PARSE_ARGV 2 arg "JUDGE;LIBRARY" "RUNTIME"
     "SOURCES;COMPILE;LINK;LIBRARIES;DLLS;ARGS")
@@ -255,23 +182,16 @@ function(_factorial_check name config)
   if(CMAKE_CROSSCOMPILING)
     list(PREPEND command ${CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
-  # try_compile takes the runtime library from this scope, as it passes the caller's
-  # CMAKE_MSVC_RUNTIME_LIBRARY over any -D of it. Unoptimised, after the build's own flags, which
-  # has no bearing on what a check shows, and halves the time configure waits.
+  # Unoptimised, which bears on no check and halves the wait; the runtime library from this scope.
+  list(APPEND arg_COMPILE $<IF:$<BOOL:${MSVC}>,/Od,-O0>)
   if(arg_RUNTIME)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "${arg_RUNTIME}")
   endif()
-  if(MSVC)
-    list(APPEND arg_COMPILE /Od)
-  else()
-    list(APPEND arg_COMPILE -O0)
-  endif()
 
-  # What the program's build takes that try_compile does not: IPO, the standard libraries,
-  # CMake's PIE link options, the configuration's link flags and (multi-config) the configuration
-  # itself, which may be the user's own. The directory's settings reach the check through an
-  # imported target, and its own options through another after it, so that they come in the
-  # program's order and their generator expressions are evaluated as there.
+  # What the program's build takes that try_compile does not: IPO, the standard libraries, CMake's
+  # PIE link options, the configuration's link flags and (multi-config) the configuration, which
+  # may be the user's own; then the directory's settings, and the check's own options after them,
+  # in the program's order, their generator expressions evaluated as there.
   set(flags "")
   foreach(variable IN ITEMS CMAKE_INTERPROCEDURAL_OPTIMIZATION
       CMAKE_INTERPROCEDURAL_OPTIMIZATION_${cfg} CMAKE_CXX_STANDARD_LIBRARIES
@@ -289,36 +209,41 @@ function(_factorial_check name config)
     separate_arguments(config_link NATIVE_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${cfg}}")
   endif()
   set(settings "")
-  foreach(holder IN ITEMS _factorial_directory_settings _factorial_check_options)
-    if(NOT TARGET ${holder})
-      add_library(${holder} INTERFACE IMPORTED)
-    endif()
-  endforeach()
   foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS LINK_LIBRARIES)
-    _factorial_directory_property(value ${property})
+    get_directory_property(items ${property})
+    set(value "")
+    foreach(item IN LISTS items)  # a parent's link_libraries: the build's own targets are left to
+      set(imported ON)            # the build's confirmation; ::@ marks where a directory's begin
+      if(TARGET "${item}")
+        get_target_property(imported "${item}" IMPORTED)
+      endif()
+      if(imported AND NOT item MATCHES "^::@")
+        list(APPEND value "${item}")
+      endif()
+    endforeach()
     set_property(TARGET _factorial_directory_settings PROPERTY INTERFACE_${property} "${value}")
-    string(APPEND settings "|${property}=${value}")
+    string(APPEND settings "\n${property}: ${value}")
   endforeach()
   set_target_properties(_factorial_check_options PROPERTIES
     INTERFACE_COMPILE_OPTIONS "${arg_COMPILE}" INTERFACE_LINK_OPTIONS "${arg_LINK}")
 
-  # Its inputs: its own, those above, what try_compile takes from this scope (cmake-commands(7),
-  # try_compile), and the contents of its sources, the headers they include and its libraries. (A
-  # library is neither linked nor run.)
-  set(run "${command}|${CMAKE_EXE_LINKER_FLAGS}|${CMAKE_LINKER_TYPE}")
+  # Its inputs: those above, what try_compile takes from this scope (cmake-commands(7)), and the
+  # contents of its sources, the headers they include and its libraries. (A library is not linked.)
+  set(run CMAKE_EXE_LINKER_FLAGS CMAKE_LINKER_TYPE command)
   if(arg_LIBRARY)
     set(run "")
   endif()
-  set(inputs "${type}|${run}|${flags}|${config_link}|${arg_COMPILE}|${arg_LINK}|\
-${arg_LIBRARIES}|${arg_DLLS}|${settings}")
   foreach(variable IN ITEMS CMAKE_GENERATOR CMAKE_GENERATOR_PLATFORM CMAKE_GENERATOR_TOOLSET
       CMAKE_TOOLCHAIN_FILE CMAKE_CXX_COMPILER CMAKE_CXX_COMPILER_ARG1 CMAKE_CXX_COMPILER_VERSION
-      CMAKE_CXX_COMPILER_TARGET CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_CXX_STANDARD CMAKE_CXX_STANDARD_REQUIRED CMAKE_CXX_EXTENSIONS
-      CMAKE_POSITION_INDEPENDENT_CODE CMAKE_MSVC_RUNTIME_LIBRARY CMAKE_SYSROOT
-      CMAKE_SYSROOT_COMPILE CMAKE_SYSROOT_LINK CMAKE_OSX_SYSROOT CMAKE_OSX_ARCHITECTURES
-      CMAKE_OSX_DEPLOYMENT_TARGET ${CMAKE_TRY_COMPILE_PLATFORM_VARIABLES})
-    string(APPEND inputs "|${variable}=${${variable}}")
+      CMAKE_CXX_COMPILER_TARGET CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_${cfg} CMAKE_CXX_STANDARD
+      CMAKE_CXX_STANDARD_REQUIRED CMAKE_CXX_EXTENSIONS CMAKE_POSITION_INDEPENDENT_CODE
+      CMAKE_MSVC_RUNTIME_LIBRARY CMAKE_SYSROOT CMAKE_SYSROOT_COMPILE CMAKE_SYSROOT_LINK
+      CMAKE_OSX_SYSROOT CMAKE_OSX_ARCHITECTURES CMAKE_OSX_DEPLOYMENT_TARGET
+      ${CMAKE_TRY_COMPILE_PLATFORM_VARIABLES} ${run})
+    string(APPEND settings "\n${variable}: ${${variable}}")
   endforeach()
+  set(inputs "${type}|${flags}|${config_link}|${arg_COMPILE}|${arg_LINK}|${arg_LIBRARIES}|\
+${arg_DLLS}|${settings}")
   set(here "${CMAKE_CURRENT_FUNCTION_LIST_DIR}")
   foreach(input IN LISTS arg_SOURCES arg_LIBRARIES ITEMS "${here}/executable.hpp"
       "${here}/link_parts.hpp" "${here}/system_dll.hpp")
@@ -346,35 +271,34 @@ ${arg_LIBRARIES}|${arg_DLLS}|${settings}")
   if(NOT DEFINED ENV{MAKEFLAGS} AND CMAKE_GENERATOR MATCHES "Makefiles")
     set(ENV{MAKEFLAGS} -j)
   endif()
-  # try_compile keeps its result in the cache, under a name of this project's own, which is read
-  # and dropped at once.
+  # try_compile keeps its result in the cache, under a name of this project's own, read and dropped.
   try_compile(FACTORIAL_CHECK_BUILT "${dir}/build" SOURCES ${arg_SOURCES}
     CMAKE_FLAGS ${flags} LINK_OPTIONS ${config_link}
     LINK_LIBRARIES _factorial_directory_settings _factorial_check_options ${arg_LIBRARIES}
     OUTPUT_VARIABLE build_output COPY_FILE "${file}")
   set(ENV{MAKEFLAGS} "${makeflags}")
-  set(built "${FACTORIAL_CHECK_BUILT}")
-  unset(FACTORIAL_CHECK_BUILT CACHE)
-
   set(status UNBUILT)
+  if(FACTORIAL_CHECK_BUILT AND arg_LIBRARY)
+    set(status BUILT)
+  elseif(FACTORIAL_CHECK_BUILT AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(status BUILDS)
+  elseif(FACTORIAL_CHECK_BUILT)
+    set(status FAILS)
+  endif()
+  unset(FACTORIAL_CHECK_BUILT CACHE)
   set(ran "")
   set(exit_code "")
-  if(built AND arg_LIBRARY)
-    set(status BUILT)
-  elseif(built AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    set(status BUILDS)
-  elseif(built)
+  if(status STREQUAL "FAILS")
     if(arg_DLLS)
       file(COPY ${arg_DLLS} DESTINATION "${dir}")
     endif()
-    # Long enough for an emulator's first start (Wine's takes seconds), and short enough to name
-    # one that never ends soon; the timeout ends whatever the run started.
+    # Long enough for an emulator's first start (Wine's takes seconds), short enough to name one
+    # that never ends soon; it ends all the run started. (-pg wants its directory made.)
     _factorial_quietly(quietly "${dir}/profile")
-    file(MAKE_DIRECTORY "${dir}/profile")  # (-pg writes gmon.out where it starts where none is)
+    file(MAKE_DIRECTORY "${dir}/profile")
     execute_process(COMMAND ${quietly} ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 30
       RESULT_VARIABLE exit_code OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
     file(REMOVE_RECURSE "${dir}/profile")
-    set(status FAILS)
   endif()
   set(said "")
   if(ran MATCHES "(^|\n)link: ([^\n]*)")
@@ -385,43 +309,32 @@ ${arg_LIBRARIES}|${arg_DLLS}|${settings}")
   string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*)" "" complaint "${ran}")
   string(STRIP "${complaint}" complaint)
   string(REGEX REPLACE "\n+" "; " complaint ": ${complaint}")
-  set(why "")
+  set(why "builds, but exits with ${exit_code}${complaint}")
   if(exit_code STREQUAL "0" AND (said OR NOT arg_JUDGE))
     set(status RUNS)
   elseif(exit_code MATCHES "timeout")
     set(status HANGS)
-    set(why "builds, but had not ended after 30 s")
+    set(why "builds, but had not ended after 30 s${complaint}")
   elseif(exit_code STREQUAL "0")
     set(why "builds and exits with 0, but does not say what its link is (does \
 \"${command_text}\" run it?)")
-  elseif(exit_code MATCHES "^[0-9]+$")
-    set(why "builds, but exits with ${exit_code}")
-  elseif(status STREQUAL "FAILS")
-    set(why "builds, but does not end well (${exit_code})")
   elseif(status STREQUAL "UNBUILT")
     # The first line that says why, as the compiler or the linker says it (not the driver's
     # summary of it; a warning too, as the checks make the linker's fatal).
-    string(REGEX MATCHALL "[^\n]*(error:|warning:|unknown |unrecognized |cannot |can not |\
-undefined reference)[^\n]*" lines "${build_output}")
-    list(FILTER lines EXCLUDE REGEX "collect2: error|linker command failed")
-    set(complaint "")
-    if(lines)
-      list(GET lines 0 first)
-      string(STRIP "${first}" first)
-      set(complaint " (${first})")
-    endif()
-    set(why "does not build")
+    string(REGEX REPLACE "[^\n]*(collect2: error|linker command failed)[^\n]*" "" output
+      "${build_output}")
+    string(REGEX MATCH "[^\n]*(error:|warning:|unknown |unrecognized |cannot |can not |\
+undefined reference)[^\n]*" first "${output}")
+    string(STRIP "${first}" first)
+    string(REGEX REPLACE " \\(\\)$" "" why "does not build (${first})")
   endif()
-  if(why AND NOT complaint STREQUAL ": ")
-    string(APPEND why "${complaint}")
-  endif()
+  string(REGEX REPLACE ": $" "" why "${why}")
 
   string(JOIN " " compile_text ${arg_COMPILE})
   string(JOIN " " link_text ${config_link} ${arg_LINK} ${arg_LIBRARIES})
-  string(JOIN " " flags_text ${flags} ${CMAKE_MSVC_RUNTIME_LIBRARY})
   file(WRITE "${stem}.log" "The check ${name} for the configuration \"${config}\": ${status}\n\
 ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\", set up with \
-\"${flags_text}\"${settings}\n\n--- The compiler and the linker said:\n${build_output}\n\n\
+\"${flags}\" and:${settings}\n\n--- The compiler and the linker said:\n${build_output}\n\n\
 --- ${command_text} exited with \"${exit_code}\" and said:\n${ran}\n")
   if(status STREQUAL passed)
     file(WRITE "${file}.ran" "")
@@ -433,25 +346,20 @@ ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\",
   set(${name}_WHY "${why}" PARENT_SCOPE)
 endfunction()
 
-# _factorial_confirm(<target> <judges> OPTION <option> PRINTS <line>)
-# Has each build of <target> confirm the program it made, whatever reached its link since
-# configure, and whatever asked for it (a parent's own target, say, where this directory is
-# excluded from all): the judge of the link chosen (<judges>, one per configuration, as a
-# generator expression) reads its file where the checks ran it, and the program must print
-# <line> and exit with 0 (confirm_link.cmake, whose messages name <option>).
+# _factorial_confirm(<target> <judges> OPTION <option> PRINTS <line>): each build of <target>,
+# whatever reached its link since configure and whatever asked for it, has the judge of the link
+# chosen (<judges>, by configuration) read the file, where the checks ran, and runs it, which must
+# print <line> and exit with 0 (confirm_link.cmake, whose messages name <option>).
 function(_factorial_confirm target judges)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "OPTION;PRINTS" "")
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  set(runner "")
-  if(CMAKE_CROSSCOMPILING)
-    set(runner ${CMAKE_CROSSCOMPILING_EMULATOR})
-  endif()
   _factorial_quietly(quietly "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/profile-$<CONFIG>")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${quietly} "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
       "-DPRINTS=${arg_PRINTS}" "-DJUDGE=${judges}"
       "-DPARTS=$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_$<UPPER_CASE:$<CONFIG>>>"
-      "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>" "-DRUNNER=${runner}"
+      "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>"
+      "-DRUNNER=$<$<BOOL:${CMAKE_CROSSCOMPILING}>:${CMAKE_CROSSCOMPILING_EMULATOR}>"
       "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >" "-DOPTION=${arg_OPTION}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
     COMMENT "Confirming that ${target} has the link configure chose, and runs" VERBATIM)
@@ -472,7 +380,7 @@ function(factorial_fast_link target)
   factorial_mode(mode ${option})
   # Each part: what configure calls it, what the program is without it, the link options that add
   # it, and the patterns of the flags that refuse it (_factorial_link_flags), the user's choice,
-  # which stands. A PIE's compile options go to its link too, for IPO's code.
+  # which stands. Every candidate is compiled as a PIE's code, and linked so too, for IPO's code.
   set(static_pie "static PIE" "it needs the loader, which makes its start several times slower"
     -static-pie REFUSED_BY -static -no-pie "the shared library [^;]*")
   set(pie PIE "its addresses are not randomised" -pie REFUSED_BY -static -no-pie)
@@ -511,21 +419,21 @@ $<CONFIG>>>>>:DLL>")
   endforeach()
 
   # Nothing is checked, nor confirmed, under OFF or where no check can be.
-  set(check OFF)
-  set(why "")
+  set(why "when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, no check can run the \
+program to show that a fast link works")
   if(NOT parts)
     set(why "${CMAKE_SYSTEM_NAME} has no static link")
-  elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    set(why "when cross-compiling without CMAKE_CROSSCOMPILING_EMULATOR, no check can run the \
-program to show that a fast link works")
-  elseif(NOT mode STREQUAL "OFF")
-    set(check ON)
+  elseif(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+    set(why "")
   endif()
+  set(check OFF)
   if(why AND mode STREQUAL "ON")
     message(FATAL_ERROR "${option} is ${${option}}, but ${why}: -D${option}=AUTO builds the \
 ordinary executable.")
   elseif(why AND parts AND mode STREQUAL "AUTO")
     message(WARNING "${target} has no fast link: ${why}.")
+  elseif(NOT why AND NOT mode STREQUAL "OFF")
+    set(check ON)
   endif()
   # CMake's own -pie (POSITION_INDEPENDENT_CODE, once check_pie_supported() has run) would come
   # after -static-pie and undo it: the fast link makes the PIE.
@@ -539,11 +447,11 @@ ordinary executable.")
   cmake_path(SET docs NORMALIZE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../docs/build.md")
   set(here "${CMAKE_CURRENT_FUNCTION_LIST_DIR}")
   set(judges "")  # per configuration, the judge of the link chosen
-  set(static_configs "")
+  set(static_configs "")  # and those whose program is a static PIE, or needs MinGW-w64's DLLs
   set(dll_configs "")
   factorial_configurations(configs)
   foreach(entry IN LISTS configs)
-    factorial_configuration(config "${entry}")
+    string(REGEX REPLACE "^-$" "" config "${entry}")
     string(TOUPPER "${config}" cfg)
     set(label "${target} (${config})")
     if(NOT multi_config)
@@ -576,22 +484,19 @@ ordinary executable.")
       if(NOT check OR name IN_LIST tried)
         continue()
       endif()
-      set(${name}_COMPILE "")
-      set(${name}_LINK "")
+      set(${name}_LINK ${pie_compile})
       set(runtime "")
       foreach(part IN LISTS candidate)
-        list(APPEND ${name}_COMPILE ${${part}_compile})
-        list(APPEND ${name}_LINK ${${part}_link} ${${part}_compile})
+        list(APPEND ${name}_LINK ${${part}_link})
         list(APPEND runtime ${${part}_runtime})
       endforeach()
       if("static_pie" IN_LIST candidate)
-        list(REMOVE_ITEM ${name}_LINK ${pie_link})
+        list(REMOVE_ITEM ${name}_LINK ${pie_link})  # -static-pie is a PIE's link, in its place
       endif()
       set(sources "${here}/link_check.cpp" "${here}/executable.cpp")
       if(tried AND NOT library AND NOT CMAKE_INTERPROCEDURAL_OPTIMIZATION
           AND NOT CMAKE_INTERPROCEDURAL_OPTIMIZATION_${cfg})
-        _factorial_check(judge "${config}" SOURCES ${sources}
-          COMPILE ${pie_compile} -w LIBRARY)
+        _factorial_check(judge "${config}" SOURCES ${sources} COMPILE ${pie_compile} -w LIBRARY)
         set(library "${judge_STATUS}")
       endif()
       set(libraries "")
@@ -601,7 +506,7 @@ ordinary executable.")
       endif()
       list(APPEND tried ${name})
       _factorial_check(${name} "${config}" SOURCES ${sources} JUDGE ARGS ${candidate}
-        COMPILE ${${name}_COMPILE} -w LIBRARIES ${libraries} RUNTIME "${runtime}"
+        COMPILE ${pie_compile} -w LIBRARIES ${libraries} RUNTIME "${runtime}"
         LINK ${fatal_warnings} ${${name}_LINK})
       if(${name}_STATUS STREQUAL "RUNS")
         set(chosen ${candidate})
@@ -615,29 +520,28 @@ ordinary executable.")
     endforeach()
     if(check AND ${name}_STATUS STREQUAL "RUNS")
       set(said "${${name}_SAID}")
-    elseif(check AND CMAKE_CROSSCOMPILING AND NOT ${name}_STATUS STREQUAL "UNBUILT")
-      message(FATAL_ERROR "A C++ program that writes to std::cout, compiled and linked as \
-${target} is and run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \
-(${CMAKE_CROSSCOMPILING_EMULATOR}: a list, the program, then each argument), ${${name}_WHY}. All that was said is in ${${name}_LOG}. \
-Give an emulator that runs it, or none (-DCMAKE_CROSSCOMPILING_EMULATOR=) for the ordinary \
-executable, unchecked and untested.")
     elseif(check)
-      _factorial_settings(settings "${config}")
+      set(what "with this compiler (${CMAKE_CXX_COMPILER}) and these settings")
+      set(advice "Where ${target} itself builds with them, -D${option}=OFF builds it unchecked.")
+      if(CMAKE_CROSSCOMPILING AND NOT ${name}_STATUS STREQUAL "UNBUILT")
+        set(what "and run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \
+(${CMAKE_CROSSCOMPILING_EMULATOR}: a list, the program, then each argument)")
+        set(advice "Give an emulator that runs it, or none (-DCMAKE_CROSSCOMPILING_EMULATOR=) for \
+the ordinary executable, unchecked and untested.")
+      endif()
       message(FATAL_ERROR "A C++ program that writes to std::cout, compiled and linked as \
-${target} is with this compiler (${CMAKE_CXX_COMPILER}) and these settings (${settings}), \
-${${name}_WHY}. All that was said is in ${${name}_LOG}. Where ${target} itself builds with them, \
--D${option}=OFF builds it unchecked.")
+${target} is ${what}, ${${name}_WHY}. The settings, and all that was said, are in \
+${${name}_LOG}. ${advice}")
     endif()
 
-    # What the program goes without, and why: what refuses a part, or what the last candidate that
-    # had it, and failed, said.
+    # What it goes without, and why: what refuses a part (named once for the parts it refuses
+    # together), or what the last candidate that had it, and failed, said.
     set(reasons "")
     set(known "")
     set(refusal "")
     foreach(part IN LISTS parts)
-      set(evidence ${${part}_evidence})
       string(JOIN " " own ${${part}_link} ${${part}_runtime})
-      if(check AND ${part}_refusal AND ${part}_refusal STREQUAL refusal)  # as the part before
+      if(check AND ${part}_refusal AND ${part}_refusal STREQUAL refusal)
         list(POP_BACK reasons previous)
         list(APPEND reasons "${previous}, ${${part}_title}")
       elseif(check AND ${part}_refusal)
@@ -645,12 +549,12 @@ ${${name}_WHY}. All that was said is in ${${name}_LOG}. Where ${target} itself b
       elseif(check AND NOT part IN_LIST chosen)
         set(known " What is known to cause such failures is in ${docs}, \"When a part fails\".")
         list(APPEND reasons "without its ${${part}_title}, ${${part}_cost}: linked with ${own}, \
-the judge ${${evidence}_WHY} (all it said is in ${${evidence}_LOG})")
+the judge ${${${part}_evidence}_WHY} (all it said is in ${${${part}_evidence}_LOG})")
       endif()
       set(refusal "${${part}_refusal}")
     endforeach()
-    string(JOIN "; " text ${reasons})
-    set(text "${label} goes without part of its fast link: ${text}.${known}")
+    string(JOIN "; " text "${label} goes without part of its fast link: " ${reasons})
+    string(REPLACE ": ; " ": " text "${text}.${known}")
     if(reasons AND mode STREQUAL "ON")
       message(SEND_ERROR "${option} is ${${option}}, but ${text} -D${option}=AUTO builds without \
 it.")
@@ -668,7 +572,7 @@ it.")
     set_property(TARGET ${target} PROPERTY FACTORIAL_LINK_PARTS_${cfg} ${chosen})
     _factorial_in_configs(when "${entry}")
     if(check)
-      target_compile_options(${target} PRIVATE "$<${when}:${${name}_COMPILE}>")
+      target_compile_options(${target} PRIVATE "$<${when}:${pie_compile}>")
       target_link_options(${target} PRIVATE "$<${when}:${${name}_LINK}>")
       string(APPEND judges "$<${when}:${${name}_FILE}>")
     endif()
@@ -679,18 +583,9 @@ it.")
     endif()
   endforeach()
 
-  # A static program loads no library, so it has no use for a run path; and CMake's padding of
-  # one, for install to rewrite, breaks a static PIE at start.
   if(static_configs)
-    _factorial_in_configs(static ${static_configs})
-    foreach(property IN ITEMS BUILD_RPATH INSTALL_RPATH)
-      get_target_property(path ${target} ${property})
-      if(path)
-        list(TRANSFORM path REPLACE ".+" "$<$<NOT:${static}>:\\0>")
-        set_property(TARGET ${target} PROPERTY ${property} "${path}")
-      endif()
-    endforeach()
-    set_property(TARGET ${target} PROPERTY INSTALL_RPATH_USE_LINK_PATH OFF)
+    _factorial_in_configs(when ${static_configs})
+    _factorial_no_run_path(${target} "${when}")
   endif()
   if(dll_configs)
     _factorial_in_configs(when ${dll_configs})
@@ -703,51 +598,40 @@ endfunction()
 
 # --- GoogleTest ---------------------------------------------------------------------------------
 
-# _factorial_tests_language(<about-var> <link-option>...)
-# Shows that the tests' own code builds with these settings, linked with the options given, and
-# runs here, in every configuration: it catches an exception, as the tests do, which flags such as
-# -fno-exceptions forbid. Sets <about-var> to why it does not, or to nothing.
+# _factorial_tests_language(<about-var> <link-option>...): <about-var> is why the tests' own code
+# does not build with these settings, linked so, and run here (it catches an exception, which
+# -fno-exceptions forbids), or nothing.
 function(_factorial_tests_language about_var)
   set(about "")
   factorial_configurations(configs)
   foreach(entry IN LISTS configs)
-    factorial_configuration(config "${entry}")
+    string(REGEX REPLACE "^-$" "" config "${entry}")
     _factorial_check(tests_build "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/\
 tests_check.cpp" COMPILE ${factorial_warnings_not_errors} LINK ${ARGN})
-    _factorial_settings(settings "${config}")
     if(tests_build_STATUS STREQUAL "UNBUILT")
-      set(about "they catch exceptions, and with these settings (${settings}) a program that \
-catches one ${tests_build_WHY}")
+      set(about "they catch exceptions, and with these settings a program that catches one")
     elseif(NOT tests_build_STATUS MATCHES "^(RUNS|BUILDS)$")
-      set(about "nothing here runs them: a program built as they are, with these settings \
-(${settings}), ${tests_build_WHY}")
+      set(about "nothing here runs them: a program built as they are")
     endif()
     if(about)
-      set(about "${about} (what the compiler, the linker and the program said is in \
-${tests_build_LOG}).")
-      break()
+      set(${about_var} "${about} ${tests_build_WHY} (the settings, and what the compiler, the \
+linker and the program said, are in ${tests_build_LOG})." PARENT_SCOPE)
+      return()
     endif()
   endforeach()
-  set(${about_var} "${about}" PARENT_SCOPE)
+  set(${about_var} "" PARENT_SCOPE)
 endfunction()
 
 # factorial_find_gtest(<result-var> <target-var> <about-var> SOURCE_OPTION <option>
-#                      [LINK <option>...] [RUNTIME <runtime-var>])
+#                      RUNTIME <runtime-var> [LINK <option>...])
 # Finds a GoogleTest for the tests, where their own code builds with these settings, and sets
-# <target-var> to the target to link them with: the first of these that serves (docs/build.md,
-# "The tests").
-#   1. GoogleTest targets this build already has (a parent project's): GTest::gtest and
-#      GTest::gtest_main, or gtest and gtest_main, as they are.
-#   2. The GoogleTest source tree that the cache option <option> names, when it names one.
-#   3. An installed GoogleTest (find_package), if a GoogleTest program built as the tests are
-#      (linked with the options after LINK, and, with the MSVC ABI, with the runtime library
-#      GoogleTest was built with, which <runtime-var> is then set to) runs in every configuration.
-#   4. Debian's GoogleTest source, /usr/src/googletest (package googletest).
-# A source tree is built here as the target factorial_gtest, a name no parent would use, from
-# gtest-all.cc as GoogleTest documents for builds of its users' own: it is not this project's
-# code, and gets none of its warnings, no warnings as errors and no clang-tidy. Sets <result-var>
-# to RUNS where the tests can be built and run, BUILDS where they can only be built
-# (cross-compiling without an emulator) and NONE where they cannot be built, and <about-var> to
+# <target-var> to its target: a parent's (GTest::gtest, or gtest), the source tree <option> names,
+# an installed one if a GoogleTest program built as the tests are (linked with the options after
+# LINK, and, with the MSVC ABI, with the runtime library it was built with, which <runtime-var> is
+# then set to) runs in every configuration, or Debian's source, /usr/src/googletest. A source
+# tree is built as factorial_gtest, a name no parent would use, from gtest-all.cc as GoogleTest
+# documents, with none of this project's warnings, no warnings as errors and no clang-tidy. Sets
+# <result-var> to RUNS, BUILDS (cross-compiling without an emulator) or NONE, and <about-var> to
 # where GoogleTest came from or why there is none.
 function(factorial_find_gtest result_var target_var about_var)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE_OPTION;RUNTIME" "LINK")
@@ -756,11 +640,12 @@ function(factorial_find_gtest result_var target_var about_var)
     set(runs BUILDS)
   endif()
   set(found "")
+  set(served OFF)  # whether an installed GoogleTest served, which shows the tests' language too
   set(runtime "")
   set(installed "no GoogleTest for this toolchain was found")
+  set(instead "")
   set(source "${${arg_SOURCE_OPTION}}")
-  # CMake makes a path given without a type absolute, from the directory cmake started in; one
-  # given as :PATH it leaves, and each command would resolve it against a directory of its own.
+  # (CMake makes one given without a type absolute; one given as :PATH each command would resolve.)
   if(source AND NOT IS_ABSOLUTE "${source}")
     message(FATAL_ERROR "${arg_SOURCE_OPTION} is \"${source}\", a relative path, which could be \
 taken from more than one directory: give it as an absolute path.")
@@ -775,13 +660,23 @@ taken from more than one directory: give it as an absolute path.")
     find_package(GTest QUIET)
   endif()
   # With the MSVC ABI, the tests must take the runtime library GoogleTest was built with: the DLL
-  # one (CMake's default, and vcpkg's) or the static one (GoogleTest's own default).
+  # one (CMake's default, and vcpkg's) or the static one (GoogleTest's own default). A DLL
+  # GoogleTest's DLLs go beside the check.
   set(runtimes -)
   if(factorial_msvc_abi)
     set(runtimes "MultiThreaded$<$<CONFIG:Debug>:Debug>DLL" "MultiThreaded$<$<CONFIG:Debug>:\
 Debug>")
   endif()
-  _factorial_imported_dlls(dlls GTest::gtest_main)
+  set(dlls "")
+  foreach(location IN ITEMS "" _RELEASE _DEBUG _RELWITHDEBINFO _MINSIZEREL)
+    foreach(target IN ITEMS GTest::gtest_main GTest::gtest)
+      if(TARGET ${target} AND WIN32)
+        get_target_property(dll ${target} IMPORTED_LOCATION${location})
+        list(APPEND dlls ${dll})
+      endif()
+    endforeach()
+  endforeach()
+  list(FILTER dlls INCLUDE REGEX "[.][Dd][Ll][Ll]$")
   factorial_configurations(configs)
   foreach(candidate IN LISTS runtimes)
     if(found OR NOT GTest_FOUND)
@@ -789,30 +684,30 @@ Debug>")
     endif()
     string(REGEX REPLACE "^-$" "" candidate "${candidate}")
     string(MAKE_C_IDENTIFIER "gtest_${candidate}" name)
-    set(found GTest::gtest)
+    set(served ON)
     foreach(entry IN LISTS configs)
-      factorial_configuration(config "${entry}")
+      string(REGEX REPLACE "^-$" "" config "${entry}")
       _factorial_check(${name} "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/\
 gtest_check.cpp" COMPILE ${factorial_warnings_not_errors} LINK ${arg_LINK}
         LIBRARIES GTest::gtest_main RUNTIME "${candidate}" DLLS ${dlls})
       if(NOT ${name}_STATUS MATCHES "^(RUNS|BUILDS)$")
-        set(found "")
+        set(served OFF)
         set(installed "the GoogleTest at ${GTest_DIR}${GTEST_LIBRARY} does not serve: a program \
 using it, built as the tests are, ${${name}_WHY} (what the compiler, the linker and the program \
 said is in ${${name}_LOG})")
+        set(instead ", as ${installed}")
         break()
       endif()
     endforeach()
-    set(runtime "${candidate}")
-    set(about "GoogleTest from ${GTest_DIR}${GTEST_LIBRARY}")
-    if(found AND candidate MATCHES "DLL$")
-      string(APPEND about ", with the DLL runtime library (/MD), which it was built with")
-    elseif(found AND candidate)
-      string(APPEND about ", with the static runtime library (/MT), which it was built with")
+    if(served)
+      set(found GTest::gtest)
+      set(runtime "${candidate}")
+      string(REGEX REPLACE ".+DLL$" ", with the DLL runtime library (/MD)" kind "${candidate}")
+      string(REGEX REPLACE ".+Debug>$" ", with the static runtime library (/MT)" kind "${kind}")
+      set(about "GoogleTest from ${GTest_DIR}${GTEST_LIBRARY}${kind}")
     endif()
   endforeach()
-  # An installed GoogleTest's program that ran shows as much, as it catches an exception too.
-  if(NOT found STREQUAL "GTest::gtest" OR NOT GTest_FOUND)
+  if(NOT served)
     _factorial_tests_language(why ${arg_LINK})
     if(why)
       set(${result_var} NONE PARENT_SCOPE)
@@ -840,62 +735,15 @@ googletest/src/gtest-all.cc: point it at a GoogleTest source tree.")
     set_target_properties(factorial_gtest PROPERTIES COMPILE_WARNING_AS_ERROR OFF
       CXX_CLANG_TIDY "")
     set(found factorial_gtest)
-    set(about "GoogleTest built from ${source}")
-    if(GTest_FOUND)
-      string(APPEND about ", as ${installed}")
-    endif()
-  endif()
-  if(NOT found)
-    # What serves, by where the build runs: Debian's libgtest-dev serves only the native
-    # compilers with libstdc++.
+    set(about "GoogleTest built from ${source}${instead}")
+  elseif(NOT found)
     set(runs NONE)
-    set(packages "GoogleTest, built for this compiler")
-    if(CMAKE_HOST_WIN32)
-      set(packages "a GoogleTest built for this compiler and runtime (vcpkg's gtest, say, with \
-vcpkg's toolchain file)")
-    elseif(CMAKE_HOST_APPLE)
-      set(packages "Homebrew's googletest")
-    elseif(EXISTS /etc/debian_version AND (CMAKE_CROSSCOMPILING OR GTest_FOUND))
-      set(packages "Debian's googletest (GoogleTest's source, then built here with the tests)")
-    elseif(EXISTS /etc/debian_version)
-      set(packages "Debian's libgtest-dev, or its googletest (GoogleTest's source, then built \
-here with the tests)")
-    endif()
-    set(about "${installed}. Install ${packages}, or set ${arg_SOURCE_OPTION} to a GoogleTest \
-source tree, or GTest_DIR to a GoogleTest built for this toolchain.")
+    set(about "${installed}. Install a GoogleTest built for this compiler (the README says which \
+packages), or set ${arg_SOURCE_OPTION} to a GoogleTest source tree, or GTest_DIR to a GoogleTest \
+built for this toolchain.")
   endif()
   set(${result_var} ${runs} PARENT_SCOPE)
   set(${target_var} ${found} PARENT_SCOPE)
   set(${about_var} "${about}" PARENT_SCOPE)
-  if(arg_RUNTIME)
-    set(${arg_RUNTIME} "${runtime}" PARENT_SCOPE)
-  endif()
-endfunction()
-
-# _factorial_imported_dlls(<var> <target>...)
-# Sets <var> to the DLLs of the given imported targets and of the imported targets they link, in
-# every configuration they were installed for: a program linked with them finds them beside it.
-function(_factorial_imported_dlls var)
-  set(dlls "")
-  set(targets ${ARGN})
-  while(targets AND WIN32)
-    list(POP_FRONT targets target)
-    if(TARGET ${target})
-      get_target_property(imported ${target} IMPORTED)
-      get_target_property(configurations ${target} IMPORTED_CONFIGURATIONS)
-      foreach(suffix IN ITEMS "" ${configurations})
-        string(REGEX REPLACE "^(.)" "_\\1" suffix "${suffix}")
-        get_target_property(location ${target} IMPORTED_LOCATION${suffix})
-        if(imported AND location MATCHES "[.][Dd][Ll][Ll]$")
-          list(APPEND dlls "${location}")
-        endif()
-      endforeach()
-      get_target_property(linked ${target} INTERFACE_LINK_LIBRARIES)
-      if(imported AND linked)
-        list(APPEND targets ${linked})
-      endif()
-    endif()
-  endwhile()
-  list(REMOVE_DUPLICATES dlls)
-  set(${var} "${dlls}" PARENT_SCOPE)
+  set(${arg_RUNTIME} "${runtime}" PARENT_SCOPE)
 endfunction()

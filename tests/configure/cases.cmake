@@ -207,8 +207,8 @@ configure_case(emulator_fails REQUIRES aarch64-linux-gnu-g++
       -DFACTORIAL_TESTS=OFF
     ERROR "A C\\+\\+ program that writes to std::cout, compiled and linked as factorial is and run \
 by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(true: a list, .*\\), builds and exits with 0, but \
-does not say what its link is \\(does \"true .*\" run it\\?\\)\\. All that was said is in \
-.*/link_ordinary-Release\\.log\\. Give an emulator that runs it, or none \
+does not say what its link is \\(does \"true .*\" run it\\?\\)\\. The settings, and all that was \
+said, are in .*/link_ordinary-Release\\.log\\. Give an emulator that runs it, or none \
 \\(-DCMAKE_CROSSCOMPILING_EMULATOR=\\)"
     NO_STATUS "factorial: .*"
   CONFIGURE "-DCMAKE_CROSSCOMPILING_EMULATOR=${CMAKE_CURRENT_LIST_DIR}/broken-emulator\;exit-3"
@@ -231,8 +231,8 @@ configure_case(emulator_without_libraries REQUIRES aarch64-linux-gnu-g++ qemu-aa
       -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static
     STATUS "factorial: ${unpacked}"
     WARNING "${without} without its packed relative relocations"
-    WARNING "The tests are off: nothing here runs them: a program built as they are, .* builds, \
-but exits with"
+    WARNING "The tests are off: nothing here runs them: a program built as they are builds, but \
+exits with 255: qemu-aarch64-static: Could not open"
     WARNINGS 2
     PARTS Release static_pie pie full_relro gc_sections
   BUILD)
@@ -280,7 +280,7 @@ section GC"
     WARNING "${without} -no-pie refuses its static PIE, PIE, packed relative relocations\\."
     WARNINGS 1
     PARTS Release full_relro gc_sections
-    FILE build.ninja "LINK_FLAGS = -no-pie( +(-Wl,[^ \n]*|-Xlinker [^ \n]*))+\n"
+    FILE build.ninja "LINK_FLAGS = -no-pie( +(-fPIE|-Wl,[^ \n]*|-Xlinker [^ \n]*))+\n"
   CONFIGURE -DFACTORIAL_STATIC=OFF
     WARNINGS 0
     PARTS Release
@@ -307,8 +307,10 @@ LINKER:-z,lazy refuses its full RELRO; LINKER:--no-gc-sections refuses its secti
 configure_case(broken_configuration_flag
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-Wl,--bogus-option
     ERROR "A C\\+\\+ program that writes to std::cout, compiled and linked as factorial is with \
-this compiler .* CMAKE_EXE_LINKER_FLAGS_RELEASE \"-Wl,--bogus-option\"\\), does not build \\(.*\
-unrecognized option '--bogus-option'\\).*-DFACTORIAL_STATIC=OFF builds it unchecked\\."
+this compiler \\(.*\\) and these settings, does not build \\(.*unrecognized option \
+'--bogus-option'\\)\\. The settings, and all that was said, are in \
+.*/link_ordinary-Release\\.log\\. Where factorial itself builds with them, -DFACTORIAL_STATIC=OFF \
+builds it unchecked\\."
     LOG "link_ordinary-Release\\.log" "unrecognized option '--bogus-option'")
 
 # The checks are compiled and linked with LTO, as the program is. (Make shows the commands.)
@@ -347,8 +349,9 @@ configure_case(tests_off
 # where they are asked for, configure stops.
 configure_case(no_exceptions
   CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions
-    WARNING "The tests are off: they catch exceptions, and with these settings \\(CMAKE_CXX_FLAGS \
-\"-fno-exceptions\".* does not build .* is in .*/tests_build-Release\\.log\\)\\."
+    WARNING "The tests are off: they catch exceptions, and with these settings a program that \
+catches one does not build \\(.*exception handling disabled.*\\) \\(the settings, .* are in \
+.*/tests_build-Release\\.log\\)\\."
     WARNINGS 1
     TESTS 0
   BUILD

@@ -3,7 +3,7 @@
 function(_configure_case_report_parts)
   factorial_configurations(configs)
   foreach(entry IN LISTS configs)
-    factorial_configuration(config "${entry}")
+    string(REGEX REPLACE "^-$" "" config "${entry}")
     string(TOUPPER "${config}" cfg)
     get_property(parts TARGET factorial PROPERTY FACTORIAL_LINK_PARTS_${cfg})
     string(JOIN " " parts ${parts})
