@@ -683,7 +683,7 @@ Debug>")
       break()
     endif()
     string(REGEX REPLACE "^-$" "" candidate "${candidate}")
-    string(MAKE_C_IDENTIFIER "gtest_${candidate}" name)
+    string(MAKE_C_IDENTIFIER "gtest${candidate}" name)
     set(served ON)
     foreach(entry IN LISTS configs)
       string(REGEX REPLACE "^-$" "" config "${entry}")
@@ -695,7 +695,8 @@ gtest_check.cpp" COMPILE ${factorial_warnings_not_errors} LINK ${arg_LINK}
         set(installed "the GoogleTest at ${GTest_DIR}${GTEST_LIBRARY} does not serve: a program \
 using it, built as the tests are, ${${name}_WHY} (what the compiler, the linker and the program \
 said is in ${${name}_LOG})")
-        set(instead ", as ${installed}")
+        set(instead ", as the GoogleTest at ${GTest_DIR}${GTEST_LIBRARY} does not serve these \
+settings (${${name}_LOG} says why)")
         break()
       endif()
     endforeach()

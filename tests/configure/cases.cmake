@@ -363,7 +363,8 @@ catches one does not build \\(.*exception handling disabled.*\\) \\(the settings
 configure_case(library_debug_mode REQUIRES /usr/src/googletest/CMakeLists.txt
   CONFIGURE -DCMAKE_CXX_FLAGS=-D_GLIBCXX_DEBUG -DFACTORIAL_STATIC=OFF
     STATUS "factorial: tests with GoogleTest built from /usr/src/googletest, as the GoogleTest at \
-.* does not serve: a program using it, built as the tests are, builds, but exits with .*")
+.* does not serve these settings \\(.*/gtest-Release\\.log says why\\)"
+    LOG "gtest-Release\\.log" "total_test_count\\(\\)")
 
 # --- Inside another project ---------------------------------------------------------------------
 
