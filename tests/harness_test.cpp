@@ -6,7 +6,13 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #endif
 
 #include <gtest/gtest.h>
@@ -181,7 +187,7 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
         {"a program that writes in pieces, to packets", "--in-pieces", std::chrono::seconds(30),
          "probe\n", false, false, Stdout::packets, 3},
         {"a program that exits leaving a child that holds its output", "--leaving-a-child",
-         std::chrono::seconds(30), "probe\n", false, true},
+         std::chrono::seconds(10), "probe\n", false, true},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
@@ -193,13 +199,18 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
             continue;
         }
         Outcome outcome;
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
         ASSERT_TRUE(outcome.started) << outcome.err;
         EXPECT_EQ(outcome.out, ending.out);
         EXPECT_EQ(outcome.timed_out, ending.timed_out);
         EXPECT_EQ(outcome.held, ending.held);
         EXPECT_EQ(outcome.writes, ending.writes);
         if (!ending.timed_out) {
+            EXPECT_LT(waited.count(), ending.deadline.count() / 2)
+                << "ms: the harness waited for its deadline, not for the program";
             EXPECT_TRUE(outcome.exited && outcome.code == 0)
                 << "exited: " << outcome.exited << ", code " << outcome.code;
         }
@@ -234,4 +245,84 @@ TEST(Harness, SetsItsOwnSigpipe)
     ASSERT_NO_FATAL_FAILURE(set_own_sigpipe(false, false));
     EXPECT_EQ(state(), std::make_pair(false, false));
 }
+
+// Sets this process's variable `name` to `value` until the scope ends, for the harness's own
+// use of it.
+struct ScopedVariable {
+    std::string name;
+    std::optional<std::string> was;
+
+    ScopedVariable(std::string variable, const std::string& value) : name(std::move(variable))
+    {
+        if (const char* old = std::getenv(name.c_str())) {
+            was = old;
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable()
+    {
+        if (was) {
+            setenv(name.c_str(), was->c_str(), 1);
+        }
+        else {
+            unsetenv(name.c_str());
+        }
+    }
+};
+
+// A new, empty directory of this test's own, removed when the scope ends.
+struct ScopedDirectory {
+    std::string path = testing::TempDir() + "factorial-test-XXXXXX";
+
+    ScopedDirectory() { EXPECT_NE(mkdtemp(path.data()), nullptr) << std::strerror(errno); }
+    ScopedDirectory(const ScopedDirectory&) = delete;
+    ScopedDirectory& operator=(const ScopedDirectory&) = delete;
+    ~ScopedDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// The files the harness hands a program are unnamed: a run leaves nothing in the temporary
+// directory.
+TEST(Harness, LeavesNoFileBehind)
+{
+    const ScopedDirectory temporary;
+    Outcome outcome;
+    {
+        const ScopedVariable directory("TEST_TMPDIR", temporary.path);  // before TMPDIR
+        Launch launch;
+        launch.out = Stdout::file;
+        ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
+    }
+    ASSERT_TRUE(outcome.started) << outcome.err;
+    EXPECT_EQ(outcome.out, "probe\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.path)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+#if defined(__GLIBC__)
+// Where localedef runs but makes no locale, the grouping cases skip, saying why, rather than run
+// in a locale that does not group digits. (glibc's: its LOCPATH keeps the system's locales out.)
+TEST(Harness, SaysWhyALocaleCannotBeMade)
+{
+    const ScopedDirectory made;
+    const std::string bin = made.path + "/bin";
+    std::filesystem::create_directory(bin);
+    std::ofstream(bin + "/localedef") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(bin + "/localedef", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const ScopedVariable stand_in("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    std::vector<std::string> environment = own_environment();
+    const char* why = add_grouping_locale(environment, made.path + "/locale");
+    ASSERT_NE(why, nullptr);
+    EXPECT_NE(std::string(why).find("could not make en_US.UTF-8"), std::string::npos) << why;
+}
+#endif
 #endif

@@ -86,6 +86,21 @@ void make_packets(Descriptor& read_end, Descriptor& write_end)
     take_ends(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()) == 0, ends, read_end, write_end);
 }
 
+// Whether this platform has them: macOS has only stream and datagram sockets of its own (unix(4)).
+bool has_packets()
+{
+    static const bool has = [] {
+        std::array<int, 2> ends{};
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends.data()) != 0) {
+            return false;
+        }
+        close(ends[0]);
+        close(ends[1]);
+        return true;
+    }();
+    return has;
+}
+
 // An unnamed file: nothing is left behind, and the program cannot block writing to it.
 void make_file(Descriptor& file)
 {
@@ -191,6 +206,29 @@ bool ended_by(pid_t pid, Clock::time_point deadline)
         pause = std::min(2 * pause, std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// Ends `pid` and everything in its process group, then reaps it into `status`; false where it
+// would not end. A spawn can return before the child has joined its group (qemu-user's does), so
+// the program is ended itself too, and both again until it has, within a bound: the group's
+// kill finds no group (ESRCH) until then. Unreaped, an ended program still holds its group's id.
+bool end_all(pid_t pid, int& status)
+{
+    const Clock::time_point bound = Clock::now() + std::chrono::seconds(10);
+    do {
+        for (const pid_t whom : {-pid, pid}) {
+            if (kill(whom, SIGKILL) != 0 && errno != ESRCH) {
+                ADD_FAILURE() << "kill(" << whom << "): " << std::strerror(errno);
+            }
+        }
+    } while (!ended_by(pid, std::min(bound, Clock::now() + std::chrono::milliseconds(50))) &&
+             Clock::now() < bound);
+    kill(-pid, SIGKILL);  // what it started while it was ending
+    if (!has_ended(pid)) {
+        ADD_FAILURE() << "process " << pid << " did not end within 10 s of SIGKILL";
+        return false;
+    }
+    return waitpid(pid, &status, 0) == pid;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
@@ -332,9 +370,8 @@ void run_program(const std::vector<std::string>& command, const Launch& launch, 
     outcome.held = read == Read::held;
     outcome.timed_out = read == Read::past_the_deadline || !ended_by(pid, deadline);
     // The group outlives its leader while anything the program started is left in it.
-    kill(-pid, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid) << std::strerror(errno);
+    ASSERT_TRUE(end_all(pid, status)) << std::strerror(errno);
     outcome.exited = WIFEXITED(status);
     outcome.code = outcome.exited ? WEXITSTATUS(status) : -1;
     outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -348,6 +385,9 @@ const char* cannot_launch(const Launch& launch)
 {
     if (launch.out == Stdout::full_disk && access("/dev/full", W_OK) != 0) {
         return "this system has no /dev/full, a device that is always full";
+    }
+    if (launch.out == Stdout::packets && !has_packets()) {
+        return "this platform has no packet sockets (SOCK_SEQPACKET), which keep each write apart";
     }
     return nullptr;
 }

@@ -161,9 +161,10 @@ configure_case(rpath
 
 # The warnings the user makes errors are theirs for the program; the checks, the tests, the helpers
 # and GoogleTest built here build under them, shown by building GoogleTest and a source of the
-# tests' that these flags warn of (the probe's and the shim's warn of nothing). (Unoptimised and
-# without debug information, as either shows no warning more and takes half as long again.) A
-# warning the user makes an error by name reaches the judge's code not at all.
+# tests' that these flags warn of (the probe's and the stand-in's warn of nothing). (Unoptimised
+# and without debug information, as either shows no warning more and takes half as long again.) A
+# warning the user makes an error by name reaches the judge's code not at all. Nor does the user's
+# COMPILE_WARNING_AS_ERROR or clang-tidy reach GoogleTest's source.
 configure_case(user_warnings_as_errors REQUIRES g++ ninja /usr/src/googletest/CMakeLists.txt
     GENERATOR Ninja JOBS 2
   CONFIGURE -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug
@@ -173,6 +174,9 @@ configure_case(user_warnings_as_errors REQUIRES g++ ninja /usr/src/googletest/CM
     WARNINGS 0
   BUILD --target factorial_gtest
     tests/CMakeFiles/factorial_test_objects.dir/__/cmake/executable.cpp.o
+  CONFIGURE -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+    "-DCMAKE_CXX_CLANG_TIDY=${CMAKE_CURRENT_LIST_DIR}/refusing-tidy"
+  BUILD --target factorial_gtest
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror=effc++
     STATUS "factorial: ${whole}"
     WARNINGS 0)
