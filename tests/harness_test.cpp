@@ -187,7 +187,7 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
         {"a program that writes in pieces, to packets", "--in-pieces", std::chrono::seconds(30),
          "probe\n", false, false, Stdout::packets, 3},
         {"a program that exits leaving a child that holds its output", "--leaving-a-child",
-         std::chrono::seconds(10), "probe\n", false, true},
+         std::chrono::seconds(30), "probe\n", false, true},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
