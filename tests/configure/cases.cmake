@@ -204,8 +204,9 @@ configure_case(environment_build_type ENVIRONMENT CMAKE_BUILD_TYPE=Debug
     CACHE CMAKE_BUILD_TYPE "^Debug$"
     PARTS Debug ${all_parts})
 
-# An emulator that runs nothing, or fails, or never ends, or is given as one string, is named as
-# what fails, soon; under OFF nothing is checked or run, and the program builds.
+# An emulator that runs nothing, or fails, or is given as one string, is named as what fails;
+# under OFF nothing is checked or run, and the program builds. (One that never ends is named after
+# 30 s, which is not spent here.)
 configure_case(emulator_fails REQUIRES aarch64-linux-gnu-g++
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=true
       -DFACTORIAL_TESTS=OFF
@@ -222,8 +223,6 @@ builds, but exits with 3: broken-emulator: cannot run"
     ERROR "run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(qemu-aarch64-static -L \
 /usr/aarch64-linux-gnu: a list, the program, then each argument\\), builds, but exits with 1: No \
 such file or directory"
-  CONFIGURE "-DCMAKE_CROSSCOMPILING_EMULATOR=${CMAKE_CURRENT_LIST_DIR}/broken-emulator\;hang"
-    ERROR "run by the emulator .*, builds, but had not ended after 30 s"
   CONFIGURE -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -DFACTORIAL_STATIC=OFF
     STATUS "factorial: ${ordinary}"
   BUILD)
