@@ -11,8 +11,10 @@ if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
   set(factorial_msvc_abi ON)
 endif()
 set(factorial_warnings_not_errors -Wno-error)
+set(_factorial_unoptimised -O0)
 if(MSVC)
   set(factorial_warnings_not_errors /WX-)
+  set(_factorial_unoptimised /Od)
 endif()
 # What reaches a check from the directory, and the check's own options (_factorial_check).
 add_library(_factorial_directory_settings INTERFACE IMPORTED)
@@ -183,7 +185,7 @@ function(_factorial_check name config)
     list(PREPEND command ${CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
   # Unoptimised, which bears on no check and halves the wait; the runtime library from this scope.
-  list(APPEND arg_COMPILE $<IF:$<BOOL:${MSVC}>,/Od,-O0>)
+  list(APPEND arg_COMPILE ${_factorial_unoptimised})
   if(arg_RUNTIME)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "${arg_RUNTIME}")
   endif()
@@ -468,10 +470,9 @@ ordinary executable.")
         endif()
       endforeach()
     endforeach()
-    # The candidates, less the parts refused, in order, each once; once one has failed, the rest
-    # link the judge compiled once, into a library (not under IPO, whose objects its index may not
-    # hold). With no warnings, which the user's -Werror=<warning> could make errors in code that is
-    # not the program.
+    # The candidates, less the parts refused, in order, each once; after a failure, the rest link
+    # the judge compiled once into a library (not under IPO, whose objects its index may not hold).
+    # With -w, as the user's -Werror=<warning> is for the program's code, not the judge's.
     set(chosen "")
     set(said "the platform's ordinary executable, unchecked")
     set(tried "")
@@ -659,9 +660,8 @@ taken from more than one directory: give it as an absolute path.")
   if(NOT found AND NOT source)
     find_package(GTest QUIET)
   endif()
-  # With the MSVC ABI, the tests must take the runtime library GoogleTest was built with: the DLL
-  # one (CMake's default, and vcpkg's) or the static one (GoogleTest's own default). A DLL
-  # GoogleTest's DLLs go beside the check.
+  # With the MSVC ABI, the tests take the runtime library GoogleTest was built with: the DLL one
+  # (CMake's and vcpkg's default) or the static one (its own); DLLs of its own go beside the check.
   set(runtimes -)
   if(factorial_msvc_abi)
     set(runtimes "MultiThreaded$<$<CONFIG:Debug>:Debug>DLL" "MultiThreaded$<$<CONFIG:Debug>:\
