@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
