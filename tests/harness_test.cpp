@@ -248,18 +248,18 @@ TEST(Harness, SetsItsOwnSigpipe)
     EXPECT_EQ(state(), std::make_pair(false, false));
 }
 
-// Sets this process's variable `name` to `value` until the scope ends, for the harness's own
-// use of it.
+// Sets this process's variable as `entry` (NAME=value) says until the scope ends, for the
+// harness's own use of it.
 struct ScopedVariable {
     std::string name;
     std::optional<std::string> was;
 
-    ScopedVariable(std::string variable, const std::string& value) : name(std::move(variable))
+    explicit ScopedVariable(const std::string& entry) : name(entry.substr(0, entry.find('=')))
     {
         if (const char* old = std::getenv(name.c_str())) {
             was = old;
         }
-        setenv(name.c_str(), value.c_str(), 1);
+        setenv(name.c_str(), entry.substr(name.size() + 1).c_str(), 1);
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
@@ -295,7 +295,7 @@ TEST(Harness, LeavesNoFileBehind)
     const ScopedDirectory temporary;
     Outcome outcome;
     {
-        const ScopedVariable directory("TEST_TMPDIR", temporary.path);  // before TMPDIR
+        const ScopedVariable directory("TEST_TMPDIR=" + temporary.path);  // before TMPDIR
         Launch launch;
         launch.out = Stdout::file;
         ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
@@ -320,7 +320,7 @@ TEST(Harness, SaysWhyALocaleCannotBeMade)
     std::ofstream(bin + "/localedef") << "#!/bin/sh\nexit 0\n";
     std::filesystem::permissions(bin + "/localedef", std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
-    const ScopedVariable stand_in("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    const ScopedVariable stand_in("PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
     std::vector<std::string> environment = own_environment();
     const char* why = add_grouping_locale(environment, made.path + "/locale");
     ASSERT_NE(why, nullptr);

@@ -44,7 +44,7 @@ bool is_refused(const posix_spawn_file_actions_t* actions)
 // join its group where that is asked: through a shell that waits, then runs it under setsid.
 int spawn_as_asked(decltype(posix_spawn)* spawn, pid_t* pid, const char* path,
                    const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes,
-                   char* const argv[], char* const envp[])
+                   char* const* argv, char* const* envp)
 {
     if (is_refused(actions)) {
         return EBADF;
@@ -61,6 +61,7 @@ int spawn_as_asked(decltype(posix_spawn)* spawn, pid_t* pid, const char* path,
         words.emplace_back(*arg);
     }
     std::vector<char*> shell;
+    shell.reserve(words.size() + 1);
     for (std::string& word : words) {
         shell.push_back(word.data());
     }
