@@ -198,11 +198,16 @@ configure_case(memory_sanitizer REQUIRES clang++
     WARNING "${without} without its static PIE"
     WARNINGS 1)
 
-# A build type in the environment is the user's choice under every CMake (3.21 does not read it).
+# A build type in the environment is the user's choice under every CMake (3.21 does not read it);
+# its own compile and link flags reach the checks, and a change to either checks again.
 configure_case(environment_build_type ENVIRONMENT CMAKE_BUILD_TYPE=Debug
   CONFIGURE -DFACTORIAL_TESTS=OFF
     CACHE CMAKE_BUILD_TYPE "^Debug$"
-    PARTS Debug ${all_parts})
+    PARTS Debug ${all_parts}
+  CONFIGURE "-DCMAKE_CXX_FLAGS_DEBUG=-g -fsanitize=address"
+    STATUS "factorial: ${dynamic}"
+  CONFIGURE -DCMAKE_CXX_FLAGS_DEBUG=-g -DCMAKE_EXE_LINKER_FLAGS_DEBUG=-fsanitize=address
+    STATUS "factorial: ${dynamic}")
 
 # An emulator that runs nothing, or fails, or is given as one string, is named as what fails;
 # under OFF nothing is checked or run, and the program builds. (One that never ends is named after
@@ -488,13 +493,13 @@ configure_case(parent_target_gold PARENT REQUIRES ld.gold
     MISSING factorial/factorial)
 
 # A parent's own GoogleTest is used as it is, and keeps its properties, and is held to the tests'
-# own language as any other: with -fno-exceptions the tests cannot be built. (CI also builds and
-# runs the tests there, which would double the time the table takes.)
+# own language as any other: with the parent's -fno-exceptions the tests cannot be built. (CI also
+# builds and runs the tests there, which would double the time the table takes.)
 configure_case(parent_googletest PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
   CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
     STATUS "factorial: tests with the GoogleTest this build already has \\(GTest::gtest\\)"
     STATUS "parent: gtest, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND"
-  CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions
+  CONFIGURE -DPARENT_COMPILE_OPTIONS=-fno-exceptions
     ERROR "The tests cannot be built: they catch exceptions")
 
 # The GoogleTest this project builds takes no name of the parent's: one the parent declares later
