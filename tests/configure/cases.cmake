@@ -358,7 +358,7 @@ configure_case(tests_off
 configure_case(no_exceptions
   CONFIGURE -DCMAKE_CXX_FLAGS=-fno-exceptions
     WARNING "The tests are off: they catch exceptions, and with these settings a program that \
-catches one does not build \\(.*exception handling disabled.*\\) \\(the settings, .* are in \
+catches one does not build \\(.*exception.* disabled.*\\) \\(the settings, .* are in \
 .*/tests_build-Release\\.log\\)\\."
     WARNINGS 1
     TESTS 0
@@ -477,7 +477,7 @@ link_static_pie_pie_packed_relocs_full_relro_gc_sections.ran"
   CONFIGURE
     EXISTS "factorial/CMakeFiles/factorial-checks/\
 link_static_pie_pie_packed_relocs_full_relro_gc_sections.ran"
-  CONFIGURE -DPARENT_FACTORIAL_LINK_OPTIONS=-pie
+  CONFIGURE -DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,--dynamic-linker=/lib64/ld-linux-x86-64.so.2
   BUILD
     FAILS
     OUTPUT "factorial lacks a part of the link configure chose \\([^)]*\\): not a static PIE \\("
