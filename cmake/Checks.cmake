@@ -16,6 +16,9 @@ if(MSVC)
   set(factorial_warnings_not_errors /WX-)
   set(_factorial_unoptimised /Od)
 endif()
+# The configuration as the names of the properties kept for each hold it: Rel-Asserts as
+# REL_ASSERTS, as a property's name in a generator expression is an identifier.
+set(factorial_config_id "$<MAKE_C_IDENTIFIER:$<UPPER_CASE:$<CONFIG>>>")
 # What reaches a check from the directory, and the check's own options (_factorial_check).
 add_library(_factorial_directory_settings INTERFACE IMPORTED)
 add_library(_factorial_check_options INTERFACE IMPORTED)
@@ -81,6 +84,9 @@ ${CMAKE_CXX_FLAGS_${cfg}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${c
     endif()
     string(REPLACE "${whole}" "${taken}" items "${items}")
   endwhile()
+  while(items MATCHES "[$]<[^$<>:]*:?([^$<>]*)>")  # what any other may give counts as given
+    string(REPLACE "${CMAKE_MATCH_0}" "${CMAKE_MATCH_1}" items "${items}")
+  endwhile()
   foreach(item IN LISTS items)
     if(item MATCHES "^SHELL:(.*)$")
       separate_arguments(item NATIVE_COMMAND "${CMAKE_MATCH_1}")
@@ -106,13 +112,6 @@ ${CMAKE_CXX_FLAGS_${cfg}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${c
   string(REGEX REPLACE "LINKER:-z;LINKER:" "LINKER:-z," flags "${flags}")
   string(REGEX REPLACE "LINKER:-z([^,;])" "LINKER:-z,\\1" flags "${flags}")
   set(${var} "${flags}" PARENT_SCOPE)
-endfunction()
-
-# _factorial_quietly(<var> <dir>): <var> is a command prefix under which a program's coverage and
-# profile data go to <dir>, for the caller to remove: the tests' runs alone are the user's.
-function(_factorial_quietly var dir)
-  set(${var} "${CMAKE_COMMAND}" -E env "GCOV_PREFIX=${dir}" "LLVM_PROFILE_FILE=${dir}/%p.profraw"
-    "GMON_OUT_PREFIX=${dir}/gmon.out" PARENT_SCOPE)
 endfunction()
 
 # _factorial_no_run_path(<target> <condition>): no run path where <condition> holds, as a static
@@ -214,12 +213,21 @@ function(_factorial_check name config)
   foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_OPTIONS LINK_LIBRARIES)
     get_directory_property(items ${property})
     set(value "")
-    foreach(item IN LISTS items)  # a parent's link_libraries: the build's own targets are left to
-      set(imported ON)            # the build's confirmation; ::@ marks where a directory's begin
-      if(TARGET "${item}")
-        get_target_property(imported "${item}" IMPORTED)
-      endif()
-      if(imported AND NOT item MATCHES "^::@")
+    # What names a target of the build's own (a parent's link_libraries of one, as it is or in a
+    # generator expression) is left to the build's confirmation, as the check's project has no such
+    # target; ::@ marks where a directory's begin.
+    foreach(item IN LISTS items)
+      string(REGEX MATCHALL "[^$<>:,]+" words "${item}")
+      set(kept ON)
+      foreach(word IN LISTS words)
+        if(TARGET "${word}")
+          get_target_property(imported "${word}" IMPORTED)
+          if(NOT imported)
+            set(kept OFF)
+          endif()
+        endif()
+      endforeach()
+      if(kept AND NOT item MATCHES "^::@")
         list(APPEND value "${item}")
       endif()
     endforeach()
@@ -294,13 +302,25 @@ ${arg_DLLS}|${settings}")
     if(arg_DLLS)
       file(COPY ${arg_DLLS} DESTINATION "${dir}")
     endif()
-    # Long enough for an emulator's first start (Wine's takes seconds), short enough to name one
-    # that never ends soon; it ends all the run started. (-pg wants its directory made.)
-    _factorial_quietly(quietly "${dir}/profile")
-    file(MAKE_DIRECTORY "${dir}/profile")
-    execute_process(COMMAND ${quietly} ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 30
+    # Its coverage and profile data go where they are removed after it, as confirm_link.cmake's
+    # do: the tests' runs alone are the user's. (-pg wants the directory made.) The bound is long
+    # enough for an emulator's first start (Wine's takes seconds), short enough to name one that
+    # never ends soon; it ends all the run started.
+    set(profile "${dir}/profile")
+    file(MAKE_DIRECTORY "${profile}")
+    set(quiet GCOV_PREFIX LLVM_PROFILE_FILE GMON_OUT_PREFIX)
+    foreach(variable IN LISTS quiet)
+      set(was_${variable} "$ENV{${variable}}")
+    endforeach()
+    set(ENV{GCOV_PREFIX} "${profile}")
+    set(ENV{LLVM_PROFILE_FILE} "${profile}/%p.profraw")
+    set(ENV{GMON_OUT_PREFIX} "${profile}/gmon.out")
+    execute_process(COMMAND ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 30
       RESULT_VARIABLE exit_code OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
-    file(REMOVE_RECURSE "${dir}/profile")
+    foreach(variable IN LISTS quiet)
+      set(ENV{${variable}} "${was_${variable}}")
+    endforeach()
+    file(REMOVE_RECURSE "${profile}")
   endif()
   set(said "")
   if(ran MATCHES "(^|\n)link: ([^\n]*)")
@@ -308,7 +328,9 @@ ${arg_DLLS}|${settings}")
   endif()
   string(STRIP "${ran}" ran)
   string(JOIN " " command_text ${command})
-  string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*)" "" complaint "${ran}")
+  # What it said, less what the judge says when it passes, and the stack frames of a sanitizer's
+  # report (indented), which the log holds.
+  string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*|[ \t][^\n]*)" "" complaint "${ran}")
   string(STRIP "${complaint}" complaint)
   string(REGEX REPLACE "\n+" "; " complaint ": ${complaint}")
   set(why "builds, but exits with ${exit_code}${complaint}")
@@ -320,6 +342,8 @@ ${arg_DLLS}|${settings}")
   elseif(exit_code STREQUAL "0")
     set(why "builds and exits with 0, but does not say what its link is (does \
 \"${command_text}\" run it?)")
+  elseif(status STREQUAL "FAILS" AND NOT exit_code MATCHES "^[0-9]+$")
+    set(why "builds, but its run fails: ${exit_code}${complaint}")  # a signal, or no start
   elseif(status STREQUAL "UNBUILT")
     # The first line that says why, as the compiler or the linker says it (not the driver's
     # summary of it; a warning too, as the checks make the linker's fatal).
@@ -355,11 +379,11 @@ endfunction()
 function(_factorial_confirm target judges)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "OPTION;PRINTS" "")
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  _factorial_quietly(quietly "${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/profile-$<CONFIG>")
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${quietly} "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
+      "-DPROFILE=${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/profile-$<CONFIG>"
       "-DPRINTS=${arg_PRINTS}" "-DJUDGE=${judges}"
-      "-DPARTS=$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_$<UPPER_CASE:$<CONFIG>>>"
+      "-DPARTS=$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_${factorial_config_id}>"
       "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>"
       "-DRUNNER=$<$<BOOL:${CMAKE_CROSSCOMPILING}>:${CMAKE_CROSSCOMPILING_EMULATOR}>"
       "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >" "-DOPTION=${arg_OPTION}"
@@ -401,14 +425,17 @@ libwinpthread) on its path to start" -static)
     set(static_runtime_runtime "MultiThreaded$<$<CONFIG:Debug>:Debug>")
     set(fatal_warnings LINKER:/WX)
     set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:\
-Debug>$<$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:FACTORIAL_LINK_PARTS_$<UPPER_CASE:\
-$<CONFIG>>>>>:DLL>")
+Debug>$<$<NOT:$<IN_LIST:static_runtime,$<TARGET_PROPERTY:FACTORIAL_LINK_PARTS_\
+${factorial_config_id}>>>:DLL>")
   endif()
   set(parts "")
   if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF" AND NOT MSVC)
+    # The whole link, then without each part in turn, so that a part the toolchain refuses costs
+    # that part alone; then the PIE with what each PIE has, the PIE, and the ordinary link.
     set(parts static_pie pie packed_relocs full_relro gc_sections)
     set(candidates "static_pie pie packed_relocs full_relro gc_sections"
       "static_pie pie full_relro gc_sections" "pie packed_relocs full_relro gc_sections"
+      "static_pie pie packed_relocs gc_sections" "static_pie pie packed_relocs full_relro"
       "pie full_relro gc_sections" pie "")
   elseif(WIN32)
     set(parts static_runtime)
@@ -471,8 +498,9 @@ ordinary executable.")
       endforeach()
     endforeach()
     # The candidates, less the parts refused, in order, each once; after a failure, the rest link
-    # the judge compiled once into a library (not under IPO, whose objects its index may not hold).
-    # With -w, as the user's -Werror=<warning> is for the program's code, not the judge's.
+    # the judge compiled once into a library (not under IPO, whose objects its index may not hold,
+    # nor with the MSVC ABI, where /Zi has them name a PDB that try_compile removes, which LNK4099
+    # under /WX would fail). With -w, as the user's -Werror=<warning> is for the program's code.
     set(chosen "")
     set(said "the platform's ordinary executable, unchecked")
     set(tried "")
@@ -495,7 +523,7 @@ ordinary executable.")
         list(REMOVE_ITEM ${name}_LINK ${pie_link})  # -static-pie is a PIE's link, in its place
       endif()
       set(sources "${here}/link_check.cpp" "${here}/executable.cpp")
-      if(tried AND NOT library AND NOT CMAKE_INTERPROCEDURAL_OPTIMIZATION
+      if(tried AND NOT library AND NOT factorial_msvc_abi AND NOT CMAKE_INTERPROCEDURAL_OPTIMIZATION
           AND NOT CMAKE_INTERPROCEDURAL_OPTIMIZATION_${cfg})
         _factorial_check(judge "${config}" SOURCES ${sources} COMPILE ${pie_compile} -w LIBRARY)
         set(library "${judge_STATUS}")
@@ -505,7 +533,6 @@ ordinary executable.")
         set(sources "${here}/link_only.cpp")
         set(libraries "${judge_FILE}")
       endif()
-      list(APPEND tried ${name})
       _factorial_check(${name} "${config}" SOURCES ${sources} JUDGE ARGS ${candidate}
         COMPILE ${pie_compile} -w LIBRARIES ${libraries} RUNTIME "${runtime}"
         LINK ${fatal_warnings} ${${name}_LINK})
@@ -515,9 +542,8 @@ ordinary executable.")
       elseif(${name}_STATUS STREQUAL "HANGS")
         break()  # the next would hang too, and hold configure as long
       endif()
-      foreach(part IN LISTS candidate)
-        set(${part}_evidence ${name})  # the last candidate that had it, and failed
-      endforeach()
+      list(APPEND tried ${name})
+      set(${name}_PARTS ${candidate})
     endforeach()
     if(check AND ${name}_STATUS STREQUAL "RUNS")
       set(said "${${name}_SAID}")
@@ -536,12 +562,23 @@ ${${name}_LOG}. ${advice}")
     endif()
 
     # What it goes without, and why: what refuses a part (named once for the parts it refuses
-    # together), or what the last candidate that had it, and failed, said.
+    # together), or what the candidate that showed the part failing said: of those that had it
+    # and failed, the first with the fewest other parts the program lacks.
     set(reasons "")
     set(known "")
     set(refusal "")
     foreach(part IN LISTS parts)
       string(JOIN " " own ${${part}_link} ${${part}_runtime})
+      set(fewest "")
+      foreach(failed IN LISTS tried)
+        set(lacked ${${failed}_PARTS})
+        list(REMOVE_ITEM lacked ${chosen} "")
+        list(LENGTH lacked count)
+        if(part IN_LIST lacked AND (NOT fewest OR count LESS fewest))
+          set(fewest ${count})
+          set(evidence ${failed})
+        endif()
+      endforeach()
       if(check AND ${part}_refusal AND ${part}_refusal STREQUAL refusal)
         list(POP_BACK reasons previous)
         list(APPEND reasons "${previous}, ${${part}_title}")
@@ -550,7 +587,7 @@ ${${name}_LOG}. ${advice}")
       elseif(check AND NOT part IN_LIST chosen)
         set(known " What is known to cause such failures is in ${docs}, \"When a part fails\".")
         list(APPEND reasons "without its ${${part}_title}, ${${part}_cost}: linked with ${own}, \
-the judge ${${${part}_evidence}_WHY} (all it said is in ${${${part}_evidence}_LOG})")
+the judge ${${evidence}_WHY} (all it said is in ${${evidence}_LOG})")
       endif()
       set(refusal "${${part}_refusal}")
     endforeach()
@@ -570,7 +607,8 @@ it.")
     if(NOT mode STREQUAL "ON" OR NOT reasons)
       message(STATUS "${label}: ${said}")
     endif()
-    set_property(TARGET ${target} PROPERTY FACTORIAL_LINK_PARTS_${cfg} ${chosen})
+    string(MAKE_C_IDENTIFIER "${cfg}" id)
+    set_property(TARGET ${target} PROPERTY FACTORIAL_LINK_PARTS_${id} ${chosen})
     _factorial_in_configs(when "${entry}")
     if(check)
       target_compile_options(${target} PRIVATE "$<${when}:${pie_compile}>")
@@ -608,7 +646,7 @@ function(_factorial_tests_language about_var)
   foreach(entry IN LISTS configs)
     string(REGEX REPLACE "^-$" "" config "${entry}")
     _factorial_check(tests_build "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/\
-tests_check.cpp" COMPILE ${factorial_warnings_not_errors} LINK ${ARGN})
+tests_check.cpp" COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -w LINK ${ARGN})
     if(tests_build_STATUS STREQUAL "UNBUILT")
       set(about "they catch exceptions, and with these settings a program that catches one")
     elseif(NOT tests_build_STATUS MATCHES "^(RUNS|BUILDS)$")
@@ -688,7 +726,7 @@ Debug>")
     foreach(entry IN LISTS configs)
       string(REGEX REPLACE "^-$" "" config "${entry}")
       _factorial_check(${name} "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/\
-gtest_check.cpp" COMPILE ${factorial_warnings_not_errors} LINK ${arg_LINK}
+gtest_check.cpp" COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -w LINK ${arg_LINK}
         LIBRARIES GTest::gtest_main RUNTIME "${candidate}" DLLS ${dlls})
       if(NOT ${name}_STATUS MATCHES "^(RUNS|BUILDS)$")
         set(served OFF)
@@ -732,16 +770,17 @@ googletest/src/gtest-all.cc: point it at a GoogleTest source tree.")
     target_include_directories(factorial_gtest SYSTEM PUBLIC "${dir}/include")
     target_include_directories(factorial_gtest PRIVATE "${dir}")
     target_link_libraries(factorial_gtest PUBLIC Threads::Threads)
-    target_compile_options(factorial_gtest PRIVATE ${factorial_warnings_not_errors})
+    target_compile_options(factorial_gtest PRIVATE -w)
     set_target_properties(factorial_gtest PROPERTIES COMPILE_WARNING_AS_ERROR OFF
-      CXX_CLANG_TIDY "")
+      CXX_CLANG_TIDY "" POSITION_INDEPENDENT_CODE ON)
     set(found factorial_gtest)
     set(about "GoogleTest built from ${source}${instead}")
   elseif(NOT found)
     set(runs NONE)
-    set(about "${installed}. Install a GoogleTest built for this compiler (the README says which \
-packages), or set ${arg_SOURCE_OPTION} to a GoogleTest source tree, or GTest_DIR to a GoogleTest \
-built for this toolchain.")
+    set(about "${installed}. Install a GoogleTest built for this compiler (on Debian and Ubuntu \
+the package libgtest-dev, or googletest for its source; Homebrew's googletest; vcpkg's gtest), or \
+set ${arg_SOURCE_OPTION} to a GoogleTest source tree, or GTest_DIR to a GoogleTest built for this \
+toolchain.")
   endif()
   set(${result_var} ${runs} PARENT_SCOPE)
   set(${target_var} ${found} PARENT_SCOPE)

@@ -5,13 +5,14 @@
 # that no later build takes it for up to date; so is the judge's stamp (<judge>.ran), so that the
 # next configure checks the link again.
 # Takes PROGRAM, LABEL (what messages call it), PRINTS, JUDGE, PARTS, RUNNER (the emulator, if any),
-# LINKED (the link options that reached the program) and OPTION (the option that asks for the
-# link). Where GCOV_PREFIX is set, the runs' coverage and profile data went there, and is removed.
+# LINKED (the link options that reached the program), OPTION (the option that asks for the link)
+# and PROFILE, where the runs' coverage and profile data go, removed after them: the tests' runs
+# alone are the user's.
 
 function(fail what)
   file(REMOVE "${PROGRAM}" "${JUDGE}.ran")
-  if(DEFINED ENV{GCOV_PREFIX})
-    file(REMOVE_RECURSE "$ENV{GCOV_PREFIX}")
+  if(PROFILE)
+    file(REMOVE_RECURSE "${PROFILE}")
   endif()
   message(FATAL_ERROR "${LABEL} ${what}. It was linked with the options \"${LINKED}\": something \
 that reached its link was not in configure's checks (a parent project's target_link_options on \
@@ -20,10 +21,14 @@ configure with -D${OPTION}=OFF for the platform's ordinary executable; the next 
 the link again.")
 endfunction()
 
-# Long enough for an emulator's first start (Wine's takes seconds); a program that never ends must
-# not hold the build. (-pg writes gmon.out where the program starts where its directory is none.)
-if(DEFINED ENV{GCOV_PREFIX})
-  file(MAKE_DIRECTORY "$ENV{GCOV_PREFIX}")
+# (-pg writes gmon.out where the program starts where its directory is none.) The bound is long
+# enough for an emulator's first start (Wine's takes seconds); a program that never ends must not
+# hold the build.
+if(PROFILE)
+  file(MAKE_DIRECTORY "${PROFILE}")
+  set(ENV{GCOV_PREFIX} "${PROFILE}")
+  set(ENV{LLVM_PROFILE_FILE} "${PROFILE}/%p.profraw")
+  set(ENV{GMON_OUT_PREFIX} "${PROFILE}/gmon.out")
 endif()
 execute_process(COMMAND ${RUNNER} "${JUDGE}" "${PROGRAM}" ${PARTS} TIMEOUT 120
   RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE missing)
@@ -42,6 +47,6 @@ if(NOT status STREQUAL "0" OR NOT line STREQUAL PRINTS OR line STREQUAL printed)
   fail("does not run as it should: it exited with \"${status}\" after printing \"${printed}\" \
 and \"${complained}\" where it should print \"${PRINTS}\" and a line end, and exit with 0")
 endif()
-if(DEFINED ENV{GCOV_PREFIX})
-  file(REMOVE_RECURSE "$ENV{GCOV_PREFIX}")
+if(PROFILE)
+  file(REMOVE_RECURSE "${PROFILE}")
 endif()

@@ -262,13 +262,15 @@ Executable read_executable_bytes(const std::string& data)
     return bytes.inside ? executable : Executable{};
 }
 
-Executable read_executable(const std::string& path)
+Executable read_executable(const NativePath& path)
 {
     constexpr std::size_t chunk = 65536;
     std::string data;
     std::FILE* file = nullptr;
 #if defined(_MSC_VER)
-    fopen_s(&file, path.c_str(), "rb");  // MSVC deprecates fopen (C4996)
+    _wfopen_s(&file, path.c_str(), L"rb");  // MSVC deprecates _wfopen (C4996)
+#elif defined(_WIN32)
+    file = _wfopen(path.c_str(), L"rb");
 #else
     file = std::fopen(path.c_str(), "rb");
 #endif

@@ -15,7 +15,15 @@ struct Executable {
     std::vector<std::string> imports;  // PE: the DLLs it imports
 };
 
+// A path as the system holds it: wide on Windows, where a narrow one is in the ANSI code page,
+// which need not hold every character of it.
+#if defined(_WIN32)
+using NativePath = std::wstring;
+#else
+using NativePath = std::string;
+#endif
+
 // Reads the file at `path`, or the bytes of one. Every offset and size in them is taken as
 // untrusted: a file that is short, truncated, or points outside itself is unreadable.
-Executable read_executable(const std::string& path);
+Executable read_executable(const NativePath& path);
 Executable read_executable_bytes(const std::string& data);

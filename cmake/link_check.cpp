@@ -10,14 +10,41 @@
 
 #include "executable.hpp"
 #include "link_parts.hpp"
+#if defined(_WIN32)
+#include <shellapi.h>  // CommandLineToArgvW, in shell32, which MinGW-w64 links unasked
+#if defined(_MSC_VER)
+#pragma comment(lib, "shell32")
+#endif
+#endif
 
 // A sanitizer in the user's flags reaches the judge's link, as it does the program's, which is
-// what the judge is for. What MemorySanitizer finds in the judge's use of an uninstrumented C++
-// library is no part of that: it is not reported.
+// what the judge is for. What MemorySanitizer would find in heap memory that an uninstrumented C++
+// library wrote is no part of that, so the heap is not poisoned; what it finds elsewhere stops the
+// check, with its report.
 extern "C" const char* __msan_default_options()  // NOLINT(bugprone-reserved-identifier)
 {
-    return "report_umrs=0";
+    return "poison_in_malloc=0";
 }
+
+namespace {
+
+// The FILE argument as the command line holds it, which on Windows is wide: argv is in the ANSI
+// code page, which need not hold every character of a path.
+NativePath file_argument(char** argv)
+{
+#if defined(_WIN32)
+    static_cast<void>(argv);
+    int count = 0;
+    wchar_t** const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    const NativePath path = wide != nullptr && count > 1 ? wide[1] : L"";
+    LocalFree(static_cast<void*>(wide));
+    return path;
+#else
+    return argv[1];
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,7 +53,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: " << argv[0] << " FILE [PART...]\n";
         return 2;
     }
-    const std::string path = argv[1];
+    const NativePath path = file_argument(argv);
     const bool has_all =
         report_link(read_executable(path), path, argc, argv, 2, std::cout, std::cerr);
     return std::cout.flush() && has_all ? 0 : 1;

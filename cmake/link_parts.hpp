@@ -32,13 +32,13 @@ inline bool is_visual_cpp_runtime(const std::string& name)
 #if defined(_WIN32)
 // Whether `name`, a DLL that the program at `program` imports, is one Windows itself provides: the
 // loader finds it in the Windows directory, and it is not the Visual C++ runtime's.
-inline bool is_system_library(const std::string& program, const std::string& name)
+inline bool is_system_library(const NativePath& program, const std::string& name)
 {
     return !is_visual_cpp_runtime(name) && found_in_windows_directory(program, name);
 }
 
 // The DLLs that `file`, at `path`, imports and Windows does not provide ("a.dll, b.dll").
-inline std::string imports_outside_windows(const Executable& file, const std::string& path)
+inline std::string imports_outside_windows(const Executable& file, const NativePath& path)
 {
     std::string outside;
     for (const std::string& library : file.imports) {
@@ -51,7 +51,7 @@ inline std::string imports_outside_windows(const Executable& file, const std::st
 #endif
 
 // What `file` is ("static PIE, packed relative relocations"); `path` is where it is.
-inline std::string describe_link(const Executable& file, const std::string& path)
+inline std::string describe_link(const Executable& file, const NativePath& path)
 {
     if (file.format == "ELF") {
         std::string kind = file.interpreter ? "dynamically linked " : "static ";
@@ -69,7 +69,7 @@ inline std::string describe_link(const Executable& file, const std::string& path
 }
 
 // What `file` lacks of `part`, or nothing when it has it.
-inline std::string lacks_part(const Executable& file, const std::string& path,
+inline std::string lacks_part(const Executable& file, const NativePath& path,
                               const std::string& part)
 {
     if (part == "pie") {
@@ -106,7 +106,7 @@ inline std::string lacks_part(const Executable& file, const std::string& path,
 
 // Says what `file` is on a "link: " line of `out`, and each of the parts named in argv[first]
 // onwards that it lacks on `err`; true when it lacks none.
-inline bool report_link(const Executable& file, const std::string& path, int argc, char** argv,
+inline bool report_link(const Executable& file, const NativePath& path, int argc, char** argv,
                         int first, std::ostream& out, std::ostream& err)
 {
     out << "link: " << describe_link(file, path) << "\n";

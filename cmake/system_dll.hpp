@@ -16,28 +16,30 @@
 
 // Whether the loader finds `name`, a DLL that the program at `program` imports, in the Windows
 // directory, where System32 and the side-by-side store live. It looks as the loader does: in the
-// program's own directory first, then the system's.
-inline bool found_in_windows_directory(const std::string& program, const std::string& name)
+// program's own directory first, then the system's. Wide, as a path need not fit the ANSI code
+// page; a DLL's name in an import table is ASCII.
+inline bool found_in_windows_directory(const std::wstring& program, const std::string& name)
 {
-    std::array<char, MAX_PATH + 1> system{};
-    std::array<char, MAX_PATH + 1> windows{};
+    std::array<wchar_t, MAX_PATH + 1> system{};
+    std::array<wchar_t, MAX_PATH + 1> windows{};
     const UINT windows_size =
-        GetSystemWindowsDirectoryA(windows.data(), static_cast<UINT>(windows.size()));
+        GetSystemWindowsDirectoryW(windows.data(), static_cast<UINT>(windows.size()));
     if (windows_size == 0 || windows_size >= windows.size() ||
-        GetSystemDirectoryA(system.data(), static_cast<UINT>(system.size())) == 0) {
+        GetSystemDirectoryW(system.data(), static_cast<UINT>(system.size())) == 0) {
         return false;
     }
-    const std::string directory = program.substr(0, program.find_last_of("\\/") + 1);
-    const std::string search = directory + ";" + system.data() + ";" + windows.data();
-    std::array<char, MAX_PATH + 1> found{};
-    const DWORD length = SearchPathA(search.c_str(), name.c_str(), nullptr,
+    const std::wstring directory = program.substr(0, program.find_last_of(L"\\/") + 1);
+    const std::wstring search = directory + L";" + system.data() + L";" + windows.data();
+    const std::wstring wide_name(name.begin(), name.end());
+    std::array<wchar_t, MAX_PATH + 1> found{};
+    const DWORD length = SearchPathW(search.c_str(), wide_name.c_str(), nullptr,
                                      static_cast<DWORD>(found.size()), found.data(), nullptr);
     if (length == 0 || length >= found.size()) {
         return false;
     }
-    std::string root(windows.data(), windows_size);
-    if (root.back() != '\\') {
-        root += '\\';
+    std::wstring root(windows.data(), windows_size);
+    if (root.back() != L'\\') {
+        root += L'\\';
     }
-    return length > root.size() && _strnicmp(found.data(), root.c_str(), root.size()) == 0;
+    return length > root.size() && _wcsnicmp(found.data(), root.c_str(), root.size()) == 0;
 }

@@ -14,36 +14,28 @@
 #include "platform.hpp"
 #include "run_program.hpp"
 
-// The directory that holds the tests, as they were started.
+// The directory that holds the tests and the programs they start, which the build puts beside
+// them (a copy of that directory runs anywhere, a cross build's on its target), as the system
+// names it (own_directory).
 inline std::filesystem::path& test_directory()
 {
     static std::filesystem::path directory;
     return directory;
 }
 
-// Where the build put `path`, or, in a copy of the build's directory run elsewhere (a cross
-// build's, on its target), the file of that name beside the tests.
-inline std::string built(const std::filesystem::path& path)
-{
-    std::error_code ignored;
-    return std::filesystem::is_directory(path.parent_path(), ignored)
-               ? path.string()
-               : (test_directory() / path.filename()).string();
-}
-
 // The program under test: the one this build made, unless the command line names another.
-inline std::string& program()
+inline std::filesystem::path& program()
 {
-    static std::string path = built(FACTORIAL_PROGRAM);
+    static std::filesystem::path path = test_directory() / FACTORIAL_PROGRAM;
     return path;
 }
 
 // The tests' own program, which reports how it was started.
-inline std::string probe() { return built(FACTORIAL_PROBE); }
+inline std::filesystem::path probe() { return test_directory() / FACTORIAL_PROBE; }
 
 // What starts a program of this build: the emulator a cross build runs its programs with, if any.
 // A Windows program starts Windows programs itself, even when an emulator (Wine) runs this one.
-inline std::vector<std::string> command_for(const std::string& path)
+inline std::vector<std::string> command_for(const std::filesystem::path& path)
 {
     std::vector<std::string> command;
 #if !defined(_WIN32)
@@ -53,7 +45,7 @@ inline std::vector<std::string> command_for(const std::string& path)
         }
     }
 #endif
-    command.push_back(path);
+    command.push_back(argument(path));
     return command;
 }
 
@@ -174,8 +166,9 @@ inline void launch_for(const Case& test_case, Launch& launch)
         // the locale's name but not its digit grouping, so this case cannot see a program that
         // imbues it there; the unknown locale's still can, and this one does in a dynamic build.
         launch.environment = own_environment();
-        if (const char* why =
-                add_grouping_locale(*launch.environment, built(FACTORIAL_LOCALE_DIR))) {
+        if (const std::string why = add_grouping_locale(*launch.environment,
+                                                        test_directory() / FACTORIAL_LOCALE_DIR);
+            !why.empty()) {
             GTEST_SKIP() << why;
         }
         break;
@@ -187,7 +180,8 @@ inline void launch_for(const Case& test_case, Launch& launch)
 
 // Starts `path` as `test_case` says and waits for it; skips where the case cannot be made here,
 // and fails when it cannot start or does not end by the deadline.
-inline void start(const std::string& path, const Case& test_case, Launch& launch, Outcome& outcome)
+inline void start(const std::filesystem::path& path, const Case& test_case, Launch& launch,
+                  Outcome& outcome)
 {
     launch_for(test_case, launch);
     if (testing::Test::IsSkipped()) {

@@ -230,7 +230,7 @@ TEST(Executable, ReadsRelroAndBindNow)
         ASSERT_EQ(executable.format, "ELF");
         EXPECT_EQ(executable.relro, sample.relro);
         EXPECT_EQ(executable.bind_now, sample.bind_now);
-        EXPECT_EQ(lacks_part(executable, "", "full_relro").empty(),
+        EXPECT_EQ(lacks_part(executable, {}, "full_relro").empty(),
                   sample.relro && sample.bind_now);
     }
 }
@@ -252,14 +252,14 @@ TEST(Executable, IsJudgedOnEveryPartGiven)
     std::ostringstream said;
     std::ostringstream lacks;
     EXPECT_FALSE(
-        report_link(file, "FILE", static_cast<int>(argv.size()), argv.data(), 2, said, lacks));
+        report_link(file, {}, static_cast<int>(argv.size()), argv.data(), 2, said, lacks));
     EXPECT_EQ(said.str(), "link: dynamically linked PIE\n");
     EXPECT_EQ(lacks.str(), "not a static PIE\n");
-    EXPECT_EQ(lacks_part(file, "", "packed_relocs"), "no DT_RELR entry");
+    EXPECT_EQ(lacks_part(file, {}, "packed_relocs"), "no DT_RELR entry");
     Executable static_executable = file;  // static, but not position-independent
     static_executable.interpreter = false;
     static_executable.position_independent = false;
-    EXPECT_EQ(lacks_part(static_executable, "", "static_pie"), "not a static PIE");
-    EXPECT_EQ(lacks_part(static_executable, "", "pie"), "not position-independent");
-    EXPECT_EQ(lacks_part(file, "", "no_such_part"), "no such part here: no_such_part");
+    EXPECT_EQ(lacks_part(static_executable, {}, "static_pie"), "not a static PIE");
+    EXPECT_EQ(lacks_part(static_executable, {}, "pie"), "not position-independent");
+    EXPECT_EQ(lacks_part(file, {}, "no_such_part"), "no such part here: no_such_part");
 }

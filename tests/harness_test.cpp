@@ -6,6 +6,7 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <optional>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -22,6 +25,9 @@
 #include "cases.hpp"
 #include "platform.hpp"
 #include "run_program.hpp"
+#if defined(FACTORIAL_STAND_IN)
+#include "stand_in.hpp"
+#endif
 
 namespace {
 
@@ -310,21 +316,74 @@ TEST(Harness, LeavesNoFileBehind)
 }
 
 #if defined(__GLIBC__)
-// Where localedef runs but makes no locale, the grouping cases skip, saying why, rather than run
-// in a locale that does not group digits. (glibc's: its LOCPATH keeps the system's locales out.)
+// Where localedef runs but makes no locale, the grouping cases skip, giving what localedef said,
+// rather than run in a locale that does not group digits. (glibc's: its LOCPATH keeps the
+// system's locales out.)
 TEST(Harness, SaysWhyALocaleCannotBeMade)
 {
     const ScopedDirectory made;
     const std::string bin = made.path + "/bin";
     std::filesystem::create_directory(bin);
-    std::ofstream(bin + "/localedef") << "#!/bin/sh\nexit 0\n";
+    std::ofstream(bin + "/localedef") << "#!/bin/sh\necho 'no locale, as asked' >&2\nexit 4\n";
     std::filesystem::permissions(bin + "/localedef", std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     const ScopedVariable stand_in("PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
     std::vector<std::string> environment = own_environment();
-    const char* why = add_grouping_locale(environment, made.path + "/locale");
-    ASSERT_NE(why, nullptr);
-    EXPECT_NE(std::string(why).find("could not make en_US.UTF-8"), std::string::npos) << why;
+    const std::string why = add_grouping_locale(environment, made.path + "/locale");
+    EXPECT_NE(why.find("made no locale that groups digits here: it exited with 4, saying \"no "
+                       "locale, as asked\""),
+              std::string::npos)
+        << why;
+}
+#endif
+
+#if defined(FACTORIAL_STAND_IN)
+// The deadline ends a program that has not yet joined the process group it was spawned into, as
+// a spawn under qemu-user can leave it, and one that never joins it: the harness ends the program
+// itself, as well as its group, and at once. The stand-in shows that it made each spawn so.
+TEST(Harness, UnderALateGroup)
+{
+    for (const char* word : {"late-group", "no-group"}) {
+        SCOPED_TRACE(word);
+        const ScopedVariable asked(std::string("FACTORIAL_STAND_IN=") + word);
+        const int before = spawns_stood_in(word);
+        Launch launch;
+        launch.args = {"--forever"};
+        launch.deadline = std::chrono::milliseconds(100);
+        Outcome outcome;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(spawns_stood_in(word), before + 1) << "the stand-in did not make the spawn";
+        ASSERT_TRUE(outcome.started) << outcome.err;
+        EXPECT_TRUE(outcome.timed_out);
+        EXPECT_LT(waited, launch.deadline + std::chrono::milliseconds(500))
+            << "the program outlived its deadline, as if only its group had been ended";
+    }
+}
+
+// The stand-in acts in this process: a spawn whose file actions close a descriptor that is not
+// open fails whole, as Darwin's does, where glibc's would ignore the close.
+TEST(Harness, MeetsDarwinsSpawnHere)
+{
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0) << std::strerror(errno);
+    close(ends[0]);
+    close(ends[1]);
+    posix_spawn_file_actions_t actions{};
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    std::string name = "true";
+    std::array<char*, 2> argv = {name.data(), nullptr};
+    std::array<char*, 1> no_environment = {nullptr};
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawnp(&pid, name.c_str(), &actions, nullptr, argv.data(), no_environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) {
+        waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(spawned, EBADF);
 }
 #endif
 #endif

@@ -3,9 +3,17 @@
 // run_program_windows.cpp.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The directory that holds this program, whose name on its command line is `argv0`, as the
+// system names it: on Windows, whatever the narrow code page holds.
+std::filesystem::path own_directory(const char* argv0);
+
+// `path` as run_program takes an argument: as the system holds it, and on Windows in UTF-8.
+std::string argument(const std::filesystem::path& path);
 
 // The signal that ends a program writing to a pipe with no reader; 0 where there is none.
 int sigpipe_signal();
@@ -40,5 +48,5 @@ inline void set_variables(std::vector<std::string>& environment,
 
 // Adds to `environment` what makes a program's locale one that groups digits (1,000), using or
 // making such a locale in `directory`, or returns why it cannot be done here.
-const char* add_grouping_locale(std::vector<std::string>& environment,
-                                const std::string& directory);
+std::string add_grouping_locale(std::vector<std::string>& environment,
+                                const std::filesystem::path& directory);

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <clocale>
 #include <iostream>
-#include <iterator>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -204,9 +203,12 @@ bool leave_child()
 
 // glibc loses a small buffer when it looks a locale up on LOCPATH; under LeakSanitizer (the
 // sanitizer lane) that loss, not the start-up under test, would decide the probe's exit status.
-extern "C" const char* __lsan_default_suppressions()  // NOLINT(bugprone-reserved-identifier)
+// g++'s runtime names the function __argz_add_sep, clang's argz_add_sep: the pattern is found in
+// either. (Declared first, as LeakSanitizer's headers would.)
+extern "C" const char* __lsan_default_suppressions();  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions()   // NOLINT(bugprone-reserved-identifier)
 {
-    return "leak:__argz_add_sep\n";
+    return "leak:argz_add_sep\n";
 }
 
 int main(int argc, char** argv)
@@ -235,7 +237,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         report << " [" << argv[i] << "]";
     }
-    const std::string input(std::istreambuf_iterator<char>(std::cin), {});
+    std::string input;
+    for (char character = 0; std::cin.get(character);) {
+        input += character;
+    }
     report << "\ninput: [" << escaped(input) << "]\n";
     report << "environment: " << environment_size() << "\n";
     report << "locale: " << own_locale() << "\n";

@@ -81,10 +81,10 @@ TEST(Program, HasTheLinkTheBuildChose)
     if (chosen.empty()) {
         GTEST_SKIP() << "the build chose the platform's ordinary link";
     }
-    const Executable executable = read_executable(program());
+    const Executable executable = read_executable(program().native());
     ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
     for (const std::string& part : chosen) {
-        EXPECT_EQ(lacks_part(executable, program(), part), "") << part;
+        EXPECT_EQ(lacks_part(executable, program().native(), part), "") << part;
     }
 }
 
@@ -100,7 +100,7 @@ TEST(Program, IsPositionIndependent)
         GTEST_SKIP()
             << "the user's settings ask for an executable that is not position-independent";
     }
-    const Executable executable = read_executable(program());
+    const Executable executable = read_executable(program().native());
     ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
     EXPECT_TRUE(executable.position_independent) << executable.format;
 }
@@ -110,13 +110,13 @@ TEST(Program, IsPositionIndependent)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    test_directory() = std::filesystem::absolute(argv[0]).parent_path();
+    test_directory() = own_directory(argv[0]);
     if (argc > 2) {
         std::cerr << "usage: " << argv[0] << " [GoogleTest options] [PROGRAM]\n";
         return 2;
     }
     if (argc == 2) {
-        program() = std::filesystem::absolute(argv[1]).string();
+        program() = std::filesystem::absolute(argv[1]);
     }
     return RUN_ALL_TESTS();
 }

@@ -417,6 +417,13 @@ std::vector<std::string> own_environment()
     return entries;
 }
 
+std::filesystem::path own_directory(const char* argv0)
+{
+    return std::filesystem::absolute(argv0).parent_path();
+}
+
+std::string argument(const std::filesystem::path& path) { return path.string(); }
+
 namespace {
 
 // Whether printf(1) groups 1000 under `environment`: the locale's control, run in the very
@@ -431,17 +438,19 @@ bool groups_digits(const std::vector<std::string>& environment)
 }
 
 // Compiles en_US.UTF-8 into a new directory beside `directory` and moves it into place, so that
-// runs at once never see half a locale; a working one another run put there first is kept. False
-// when localedef could not be run.
-bool make_locale(const std::string& directory, const std::vector<std::string>& grouping)
+// runs at once never see half a locale; a working one another run put there first is kept. Returns
+// what localedef did.
+Outcome make_locale(const std::filesystem::path& directory,
+                    const std::vector<std::string>& grouping)
 {
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(directory).parent_path(), ignored);
-    std::string fresh = directory + ".new-XXXXXX";
-    if (mkdtemp(fresh.data()) == nullptr) {
-        return false;
-    }
+    std::filesystem::create_directories(directory.parent_path(), ignored);
+    std::string fresh = directory.string() + ".new-XXXXXX";
     Outcome made;
+    if (mkdtemp(fresh.data()) == nullptr) {
+        made.err = fresh + ": " + std::strerror(errno);
+        return made;
+    }
     run_program({"localedef", "-i", "en_US", "-f", "UTF-8", fresh + "/en_US.UTF-8"}, {}, made);
     if (std::rename(fresh.c_str(), directory.c_str()) != 0) {
         if (!groups_digits(grouping)) {
@@ -450,27 +459,41 @@ bool make_locale(const std::string& directory, const std::vector<std::string>& g
         }
         std::filesystem::remove_all(fresh, ignored);
     }
-    return made.started;
+    return made;
 }
 
 }  // namespace
 
 // Uses the en_US.UTF-8 that an earlier run compiled into `directory`, named by LOCPATH, while it
 // still groups digits; otherwise compiles it anew with localedef, since a machine need not have a
-// locale that groups digits. printf(1) grouping 1000 under it shows that it does.
-const char* add_grouping_locale(std::vector<std::string>& environment, const std::string& directory)
+// locale that groups digits. printf(1) grouping 1000 under it shows that it does. LOCPATH is a
+// list split at colons, so a directory whose path holds one is named from the working directory.
+std::string add_grouping_locale(std::vector<std::string>& environment,
+                                const std::filesystem::path& directory)
 {
+    std::string named = directory.string();
+    if (named.find(':') != std::string::npos) {
+        named = std::filesystem::relative(directory).string();
+    }
+    if (named.find(':') != std::string::npos) {
+        return "LOCPATH cannot name " + directory.string() + ", as the path holds a colon";
+    }
     std::vector<std::string> grouping = environment;
-    set_variables(grouping, {"LOCPATH=" + directory, "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"});
+    set_variables(grouping, {"LOCPATH=" + named, "LANG=en_US.UTF-8", "LC_ALL=en_US.UTF-8"});
     if (!groups_digits(grouping)) {
-        if (!make_locale(directory, grouping)) {
-            return "localedef could not be run here";
+        const Outcome made = make_locale(directory, grouping);
+        std::string said = made.err.substr(0, made.err.find('\n'));
+        if (!made.started) {
+            return "localedef could not be run here: " + said;
         }
         if (!groups_digits(grouping)) {
-            return "localedef could not make en_US.UTF-8, a locale that groups digits, here "
-                   "(on Debian it needs the locales package)";
+            said = said.empty() ? "" : ", saying \"" + said + "\"";
+            return "localedef -i en_US -f UTF-8 made no locale that groups digits here: it " +
+                   (made.exited ? "exited with " + std::to_string(made.code)
+                                : "was killed by signal " + std::to_string(made.signal)) +
+                   said;
         }
     }
     environment = std::move(grouping);
-    return nullptr;
+    return {};
 }

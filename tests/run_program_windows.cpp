@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -122,6 +123,18 @@ std::wstring widened(const std::string& text)
     MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(),
                         static_cast<int>(wide.size()));
     return wide;
+}
+
+// `text`, as Windows' wide calls give it, in UTF-8.
+std::string narrowed(const std::wstring& text)
+{
+    const int length = static_cast<int>(text.size());
+    std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(
+                           CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr)),
+                       '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(),
+                        static_cast<int>(narrow.size()), nullptr, nullptr);
+    return narrow;
 }
 
 // Milliseconds from now until `deadline`, none once it has passed.
@@ -297,20 +310,32 @@ std::vector<std::string> own_environment()
     std::vector<std::string> entries;
     wchar_t* const block = GetEnvironmentStringsW();
     for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-        const int length = static_cast<int>(std::wcslen(entry));
-        std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(
-                               CP_UTF8, 0, entry, length, nullptr, 0, nullptr, nullptr)),
-                           '\0');
-        WideCharToMultiByte(CP_UTF8, 0, entry, length, narrow.data(),
-                            static_cast<int>(narrow.size()), nullptr, nullptr);
-        entries.push_back(std::move(narrow));
+        entries.push_back(narrowed(entry));
     }
     FreeEnvironmentStringsW(block);
     return entries;
 }
 
-const char* add_grouping_locale(std::vector<std::string>& /*environment*/,
-                                const std::string& /*directory*/)
+// The program's own file as Windows names it, wide: argv[0] is in the ANSI code page, which need
+// not hold every character of its path.
+std::filesystem::path own_directory(const char* /*argv0*/)
+{
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length < name.size()) {
+            name.resize(length);
+            return std::filesystem::path(name).parent_path();
+        }
+        name.resize(2 * name.size());
+    }
+}
+
+std::string argument(const std::filesystem::path& path) { return narrowed(path.wstring()); }
+
+std::string add_grouping_locale(std::vector<std::string>& /*environment*/,
+                                const std::filesystem::path& /*directory*/)
 {
     return "a Windows program takes its locale from the user's settings, not its environment";
 }

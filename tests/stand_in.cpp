@@ -1,13 +1,10 @@
-// Loaded into the tests with LD_PRELOAD on Linux, so that the harness meets here what other
-// platforms do. Always, Darwin's posix_spawn: a spawn whose file actions close a descriptor that
-// is not open fails whole with EBADF, where glibc's ignores the close. And as the words of
-// FACTORIAL_STAND_IN ask:
-//   late-group   a spawn that returns before the child has joined its own process group, as
-//                qemu-user's can: the child joins it half a second later;
-//   no-packets   no packet sockets (SOCK_SEQPACKET), as on macOS.
+#include "stand_in.hpp"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,10 +19,18 @@ namespace {
 
 std::mutex lock;
 std::set<const posix_spawn_file_actions_t*> refused;  // the actions that close a closed one
+std::map<std::string, int> stood_in;                 // spawns made as each word asked
 
+// libc's own definition, which this one comes before. A static link has none behind it.
 template <typename Function> Function* next(const char* name)
 {
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+    auto* function = reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+    if (function == nullptr) {
+        std::fprintf(stderr, "the tests' stand-in finds no %s behind its own: %s\n", name,
+                     dlerror());
+        std::abort();
+    }
+    return function;
 }
 
 bool asked(const char* word)
@@ -40,8 +45,9 @@ bool is_refused(const posix_spawn_file_actions_t* actions)
     return actions != nullptr && refused.count(actions) != 0;
 }
 
-// Spawns `path` (a file to look up on PATH where `spawn` is posix_spawnp) as asked, but late to
-// join its group where that is asked: through a shell that waits, then runs it under setsid.
+// Spawns `path` (a file to look up on PATH where `spawn` is posix_spawnp) as asked: one that asks
+// for a process group of its own joins it late, through a shell that waits, then runs it under
+// setsid, or never.
 int spawn_as_asked(decltype(posix_spawn)* spawn, pid_t* pid, const char* path,
                    const posix_spawn_file_actions_t* actions, const posix_spawnattr_t* attributes,
                    char* const* argv, char* const* envp)
@@ -50,37 +56,43 @@ int spawn_as_asked(decltype(posix_spawn)* spawn, pid_t* pid, const char* path,
         return EBADF;
     }
     short flags = 0;
+    const char* word = asked("late-group") ? "late-group" : asked("no-group") ? "no-group" : "";
     if (attributes == nullptr || posix_spawnattr_getflags(attributes, &flags) != 0 ||
-        (flags & POSIX_SPAWN_SETPGROUP) == 0 || !asked("late-group")) {
+        (flags & POSIX_SPAWN_SETPGROUP) == 0 || *word == '\0') {
         return spawn(pid, path, actions, attributes, argv, envp);
     }
-    posix_spawnattr_t late = *attributes;  // glibc's holds no pointer
-    posix_spawnattr_setflags(&late, static_cast<short>(flags & ~POSIX_SPAWN_SETPGROUP));
-    std::vector<std::string> words = {"sh", "-c", R"(sleep 0.5; exec setsid "$0" "$@")", path};
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        ++stood_in[word];
+    }
+    posix_spawnattr_t groupless = *attributes;  // glibc's holds no pointer
+    posix_spawnattr_setflags(&groupless, static_cast<short>(flags & ~POSIX_SPAWN_SETPGROUP));
+    if (std::strcmp(word, "no-group") == 0) {
+        return spawn(pid, path, actions, &groupless, argv, envp);
+    }
+    std::vector<std::string> words = {"sh", "-c", R"(sleep 1; exec setsid "$0" "$@")", path};
     for (char* const* arg = argv + 1; *arg != nullptr; ++arg) {
         words.emplace_back(*arg);
     }
     std::vector<char*> shell;
     shell.reserve(words.size() + 1);
-    for (std::string& word : words) {
-        shell.push_back(word.data());
+    for (std::string& text : words) {
+        shell.push_back(text.data());
     }
     shell.push_back(nullptr);
-    return next<decltype(posix_spawn)>("posix_spawn")(pid, "/bin/sh", actions, &late, shell.data(),
-                                                      envp);
+    return next<decltype(posix_spawn)>("posix_spawn")(pid, "/bin/sh", actions, &groupless,
+                                                      shell.data(), envp);
 }
 
 }  // namespace
 
-extern "C" {
-
-// AddressSanitizer's runtime, where it is a library of its own, stops a program in which another
-// library comes before it, as this one does wherever it is preloaded; an option it reads from
-// the first library that defines this lets it start. The user's ASAN_OPTIONS still come after.
-const char* __asan_default_options()  // NOLINT(bugprone-reserved-identifier)
+int spawns_stood_in(const char* word)
 {
-    return "verify_asan_link_order=0";
+    const std::lock_guard<std::mutex> held(lock);
+    return stood_in[word];
 }
+
+extern "C" {
 
 int posix_spawn_file_actions_init(posix_spawn_file_actions_t* actions)
 {

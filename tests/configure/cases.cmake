@@ -78,7 +78,7 @@ configure_case(address_sanitizer
     WARNING "${without} without its static PIE, .*: linked with -static-pie, the judge does not \
 build \\(.*\\)"
     WARNINGS 1
-    LOG "link_static_pie_pie_full_relro_gc_sections-Release\\.log"
+    LOG "link_static_pie_pie_packed_relocs_full_relro_gc_sections-Release\\.log"
       "ld returned 1 exit status|linker command failed"
     PARTS Release pie packed_relocs full_relro gc_sections)
 
@@ -226,7 +226,7 @@ said, are in .*/link_ordinary-Release\\.log\\. Give an emulator that runs it, or
 builds, but exits with 3: broken-emulator: cannot run"
   CONFIGURE "-DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -L /usr/aarch64-linux-gnu"
     ERROR "run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(qemu-aarch64-static -L \
-/usr/aarch64-linux-gnu: a list, the program, then each argument\\), builds, but exits with 1: \
+/usr/aarch64-linux-gnu: a list, the program, then each argument\\), builds, but its run fails: \
 [Nn]o such file or directory"
   CONFIGURE -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -DFACTORIAL_STATIC=OFF
     STATUS "factorial: ${ordinary}"
