@@ -128,9 +128,20 @@ with LINKER:-z,pack-relative-relocs, the judge builds, but exits with 1: no DT_R
     WARNINGS 1
   BUILD)
 
+# A part the linker refuses costs that part alone: the program keeps every other, and the warning
+# quotes the linker.
+configure_case(part_refused
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    "-DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_LIST_DIR}/refuses-gc-sections"
+    STATUS "factorial: static PIE, packed relative relocations, full RELRO"
+    WARNING "${without} without its section GC, it is larger: linked with LINKER:--gc-sections, \
+the judge does not build \\(refuses-gc-sections: unrecognized option '--gc-sections'\\)"
+    WARNINGS 1
+    PARTS Release static_pie pie packed_relocs full_relro)
+
 # Where the compiler makes no position-independent code unasked (-fno-pie stands in for one), the
 # program is compiled, and under IPO linked, as a PIE's code must be, and its static PIE links;
-# and so is the judge compiled once for the candidates after the first.
+# and so is the judge compiled once for the candidates after the first, and so are the tests.
 configure_case(no_default_pie
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fno-pie
     STATUS "factorial: ${whole}"
@@ -142,7 +153,23 @@ configure_case(no_default_pie
   CONFIGURE -DCMAKE_CXX_FLAGS=-fno-pie -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
     STATUS "factorial: ${whole}"
     WARNINGS 0
-  BUILD)
+  BUILD
+  CONFIGURE -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF -DFACTORIAL_TESTS=ON
+    STATUS "factorial: tests with .*"
+    WARNINGS 0
+  BUILD --target factorial_probe)
+
+# The build directory's path as it is, with a space, =, a colon, # and a letter that is not ASCII:
+# the checks, the build and the tests' own machinery take it, and no test skips for it. (Make
+# builds in no directory whose path holds a colon or #, so Ninja does.)
+configure_case(any_path REQUIRES ninja GENERATOR Ninja JOBS 4
+  TREE "build dir=1:#ü"
+  CONFIGURE
+    STATUS "factorial: ${whole}"
+    WARNINGS 0
+  BUILD
+  CTEST
+    NO_OUTPUT "\\(Skipped\\)")
 
 # A static program has no use for a run path, and CMake's padding of one, for install to rewrite,
 # breaks a static PIE at start: a packager's run paths leave it out, whatever the build type, and
@@ -163,8 +190,9 @@ configure_case(rpath
 # and GoogleTest built here build under them, shown by building GoogleTest and a source of the
 # tests' that these flags warn of (the probe's and the stand-in's warn of nothing). (Unoptimised
 # and without debug information, as either shows no warning more and takes half as long again.) A
-# warning the user makes an error by name reaches the judge's code not at all. Nor does the user's
-# COMPILE_WARNING_AS_ERROR or clang-tidy reach GoogleTest's source.
+# warning the user makes an error by name reaches neither the judge's code nor GoogleTest's, of
+# which -Weffc++ finds much. Nor does the user's COMPILE_WARNING_AS_ERROR or clang-tidy reach
+# GoogleTest's source.
 configure_case(user_warnings_as_errors REQUIRES g++ ninja /usr/src/googletest/CMakeLists.txt
     GENERATOR Ninja JOBS 2
   CONFIGURE -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug
@@ -177,9 +205,22 @@ configure_case(user_warnings_as_errors REQUIRES g++ ninja /usr/src/googletest/CM
   CONFIGURE -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     "-DCMAKE_CXX_CLANG_TIDY=${CMAKE_CURRENT_LIST_DIR}/refusing-tidy"
   BUILD --target factorial_gtest
-  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-Werror=effc++
+  CONFIGURE -DCMAKE_CXX_FLAGS=-Werror=effc++
     STATUS "factorial: ${whole}"
-    WARNINGS 0)
+    WARNINGS 0
+  BUILD --target factorial_gtest)
+
+# A warning the user makes an error by name, which -Wno-error does not undo: the tests' own code
+# and GoogleTest built here build under any of -Wall, -Wextra and -Wpedantic, and
+# -Wmissing-declarations and -Wnull-dereference (which g++ finds only when it optimises).
+configure_case(user_named_warnings REQUIRES /usr/src/googletest/CMakeLists.txt JOBS 2
+  CONFIGURE -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug
+    -DCMAKE_CXX_FLAGS_DEBUG=-O2
+    "-DCMAKE_CXX_FLAGS=-Werror=all -Werror=extra -Werror=pedantic -Werror=missing-declarations \
+-Werror=null-dereference"
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
+    WARNINGS 0
+  BUILD --target factorial_test_objects factorial_probe factorial_gtest)
 
 # The build's own runs of the checks and the program leave no coverage or profile data.
 configure_case(coverage
@@ -197,6 +238,14 @@ configure_case(memory_sanitizer REQUIRES clang++
     STATUS "factorial: ${dynamic}"
     WARNING "${without} without its static PIE"
     WARNINGS 1)
+
+# What it finds in an uninstrumented libc++ stops configure, rightly: the stop quotes its report's
+# first line, and the log holds the whole report.
+configure_case(memory_sanitizer_libcxx REQUIRES clang++ /usr/include/c++/v1/iostream
+  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
+      "-DCMAKE_CXX_FLAGS=-fsanitize=memory -stdlib=libc++"
+    ERROR "builds, but exits with 1: ==[0-9]+==WARNING: MemorySanitizer: use-of-uninitialized-value"
+    LOG "link_ordinary-Release\\.log" "#0 0x[0-9a-f]+ in ")
 
 # A build type in the environment is the user's choice under every CMake (3.21 does not read it);
 # its own compile and link flags reach the checks, and a change to either checks again.
@@ -435,6 +484,37 @@ build"
     WARNING "${without} LINKER:-z,nopack-relative-relocs refuses its packed relative relocations; \
 LINKER:-z,lazy refuses its full RELRO\\."
     PARTS - static_pie pie gc_sections)
+
+# A parent's settings as CMake applies them to factorial: a later standard it does not require
+# decays in the checks as for the target; a library of its own in $<LINK_LIBRARY:...>, which the
+# checks' project has not, is left to the build's confirmation; and a refusing flag in a generator
+# expression the checks do not evaluate stands.
+configure_case(parent_as_cmake_applies PARENT REQUIRES_CMAKE 3.25
+  CONFIGURE -DPARENT_STANDARD=26
+    STATUS "factorial: ${whole}"
+    WARNINGS 0
+  CONFIGURE -DPARENT_STANDARD=14 -DPARENT_WHOLE_ARCHIVE=ON
+    STATUS "factorial: ${whole}"
+    WARNINGS 0
+  BUILD
+  CONFIGURE -DPARENT_WHOLE_ARCHIVE=OFF
+    "-DPARENT_LINK_OPTIONS=$<$<CXX_COMPILER_ID:GNU,Clang>:-no-pie>"
+    WARNING "${without} -no-pie refuses its static PIE, PIE, packed relative relocations\\."
+    PARTS - full_relro gc_sections
+  BUILD)
+
+# A build type's name as CMake takes it, with a hyphen and in lower case: its parts are its own, and
+# the build's confirmation holds the program to them, as a parent's link option on factorial that
+# drops one shows.
+configure_case(build_type_name PARENT
+  CONFIGURE -DCMAKE_BUILD_TYPE=rel-asserts
+      -DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,-z,nopack-relative-relocs
+    STATUS "factorial: ${whole}"
+    PARTS rel-asserts ${all_parts}
+  BUILD
+    FAILS
+    OUTPUT "factorial lacks a part of the link configure chose \\(static_pie, pie, packed_relocs, \
+full_relro, gc_sections\\): no DT_RELR entry")
 
 configure_case(parent_shared_library PARENT
   CONFIGURE -DPARENT_SHARED_LIBRARY=ON

@@ -11,6 +11,8 @@
 #   PARENT                       the tree is tests/subproject, a project that embeds this one
 #   FIXTURE                      the tree is tests/configure/runner-fixture (the runner's cases)
 #   GENERATOR <generator>        in place of the build's
+#   TREE <name>                  the steps after it take a tree of that name, in SCRATCH, afresh
+#                                (default: tree)
 #   JOBS <count>                 how many processors its builds take (default 1)
 #   ENVIRONMENT <var>=<value>    sets an environment variable for its steps
 #   CONFIGURE [<arg>...]         configures the tree (afresh the first time), in SOURCE_DIR
@@ -147,8 +149,8 @@ function(configure_case name)
   set(configured OFF)
   set(step "")
   set(fails OFF)
-  set(keywords REQUIRES REQUIRES_CMAKE PARENT FIXTURE GENERATOR JOBS ENVIRONMENT CONFIGURE BUILD
-    CTEST INSTALL FAILS
+  set(keywords REQUIRES REQUIRES_CMAKE PARENT FIXTURE GENERATOR TREE JOBS ENVIRONMENT CONFIGURE
+    BUILD CTEST INSTALL FAILS
     STATUS NO_STATUS WARNING WARNINGS ERROR OUTPUT NO_OUTPUT LOG PARTS CACHE FILE EXISTS MISSING
     RUNS TESTS DEPENDS)
   # Each keyword is done once its arguments are all read: at the next keyword, or at the end.
@@ -186,6 +188,9 @@ function(configure_case name)
       set(project "${CMAKE_CURRENT_LIST_DIR}/runner-fixture")
     elseif(keyword STREQUAL "GENERATOR")
       set(generator "${args}")
+    elseif(keyword STREQUAL "TREE")
+      set(tree "${SCRATCH}/${args}")
+      set(configured OFF)
     elseif(keyword STREQUAL "ENVIRONMENT")
       string(REGEX MATCH "^([^=]*)=(.*)$" pair "${args}")
       set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
@@ -195,7 +200,7 @@ function(configure_case name)
       if(keyword STREQUAL "CONFIGURE")
         set(command "${CMAKE_COMMAND}" -S "${project}" -B "${tree}")
         if(NOT configured)
-          file(REMOVE_RECURSE "${SCRATCH}")
+          file(REMOVE_RECURSE "${tree}")
           # Asks for the codemodel, for DEPENDS.
           file(WRITE "${tree}/.cmake/api/v1/query/codemodel-v2" "")
           list(APPEND command -G "${generator}")
