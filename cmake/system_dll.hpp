@@ -30,7 +30,10 @@ inline bool found_in_windows_directory(const std::wstring& program, const std::s
     }
     const std::wstring directory = program.substr(0, program.find_last_of(L"\\/") + 1);
     const std::wstring search = directory + L";" + system.data() + L";" + windows.data();
-    const std::wstring wide_name(name.begin(), name.end());
+    std::wstring wide_name;
+    for (const char c : name) {
+        wide_name += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
     std::array<wchar_t, MAX_PATH + 1> found{};
     const DWORD length = SearchPathW(search.c_str(), wide_name.c_str(), nullptr,
                                      static_cast<DWORD>(found.size()), found.data(), nullptr);

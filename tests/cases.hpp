@@ -166,8 +166,8 @@ inline void launch_for(const Case& test_case, Launch& launch)
         // the locale's name but not its digit grouping, so this case cannot see a program that
         // imbues it there; the unknown locale's still can, and this one does in a dynamic build.
         launch.environment = own_environment();
-        if (const std::string why = add_grouping_locale(*launch.environment,
-                                                        test_directory() / FACTORIAL_LOCALE_DIR);
+        if (const std::string why =
+                add_grouping_locale(*launch.environment, test_directory() / FACTORIAL_LOCALE_DIR);
             !why.empty()) {
             GTEST_SKIP() << why;
         }
@@ -189,9 +189,9 @@ inline void start(const std::filesystem::path& path, const Case& test_case, Laun
     }
     ASSERT_NO_FATAL_FAILURE(run_program(command_for(path), launch, outcome));
     ASSERT_TRUE(outcome.started) << outcome.err;
-    ASSERT_FALSE(outcome.timed_out)
-        << path << " had not ended after " << launch.deadline.count() << " ms, and was killed";
-    ASSERT_FALSE(outcome.held) << path
+    ASSERT_FALSE(outcome.timed_out) << argument(path) << " had not ended after "
+                                    << launch.deadline.count() << " ms, and was killed";
+    ASSERT_FALSE(outcome.held) << argument(path)
                                << " exited, but something it started still held its standard "
                                   "output, and was killed";
 }

@@ -251,8 +251,7 @@ TEST(Executable, IsJudgedOnEveryPartGiven)
     }
     std::ostringstream said;
     std::ostringstream lacks;
-    EXPECT_FALSE(
-        report_link(file, {}, static_cast<int>(argv.size()), argv.data(), 2, said, lacks));
+    EXPECT_FALSE(report_link(file, {}, static_cast<int>(argv.size()), argv.data(), 2, said, lacks));
     EXPECT_EQ(said.str(), "link: dynamically linked PIE\n");
     EXPECT_EQ(lacks.str(), "not a static PIE\n");
     EXPECT_EQ(lacks_part(file, {}, "packed_relocs"), "no DT_RELR entry");

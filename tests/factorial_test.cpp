@@ -8,7 +8,7 @@
 // The program's own source, its main renamed, so that the tests call factorial through the one
 // declaration the program has: a change to its signature is a change the tests see.
 #define main factorial_main
-int main();  // declared, as main itself needs no declaration and factorial_main does
+int main();             // declared, as main itself needs no declaration and factorial_main does
 #include "../main.cpp"  // NOLINT(bugprone-suspicious-include)
 #undef main
 

@@ -82,7 +82,8 @@ TEST(Program, HasTheLinkTheBuildChose)
         GTEST_SKIP() << "the build chose the platform's ordinary link";
     }
     const Executable executable = read_executable(program().native());
-    ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
+    ASSERT_NE(executable.format, "")
+        << argument(program()) << " is not an executable this test can read";
     for (const std::string& part : chosen) {
         EXPECT_EQ(lacks_part(executable, program().native(), part), "") << part;
     }
@@ -101,7 +102,8 @@ TEST(Program, IsPositionIndependent)
             << "the user's settings ask for an executable that is not position-independent";
     }
     const Executable executable = read_executable(program().native());
-    ASSERT_NE(executable.format, "") << program() << " is not an executable this test can read";
+    ASSERT_NE(executable.format, "")
+        << argument(program()) << " is not an executable this test can read";
     EXPECT_TRUE(executable.position_independent) << executable.format;
 }
 

@@ -46,19 +46,19 @@ void make_pipe(Handle& read_end, Handle& write_end)
 }
 
 // A file deleted once the last handle to it closes: nothing is left behind, and the program cannot
-// block writing to it.
+// block writing to it. (Wide, as the temporary directory's path need not fit the ANSI code page.)
 void make_file(Handle& file)
 {
-    std::array<char, MAX_PATH + 1> directory{};
-    std::array<char, MAX_PATH + 1> name{};
-    ASSERT_NE(GetTempPathA(static_cast<DWORD>(directory.size()), directory.data()), 0U)
+    std::array<wchar_t, MAX_PATH + 1> directory{};
+    std::array<wchar_t, MAX_PATH + 1> name{};
+    ASSERT_NE(GetTempPathW(static_cast<DWORD>(directory.size()), directory.data()), 0U)
         << last_error();
-    ASSERT_NE(GetTempFileNameA(directory.data(), "fac", 0, name.data()), 0U) << last_error();
+    ASSERT_NE(GetTempFileNameW(directory.data(), L"fac", 0, name.data()), 0U) << last_error();
     file.handle =
-        CreateFileA(name.data(), GENERIC_READ | GENERIC_WRITE,
+        CreateFileW(name.data(), GENERIC_READ | GENERIC_WRITE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE) << name.data() << ": " << last_error();
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE) << last_error();
 }
 
 void hand_over(const Handle& handle)
@@ -129,8 +129,8 @@ std::wstring widened(const std::string& text)
 std::string narrowed(const std::wstring& text)
 {
     const int length = static_cast<int>(text.size());
-    std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(
-                           CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr)),
+    std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length,
+                                                                    nullptr, 0, nullptr, nullptr)),
                        '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(),
                         static_cast<int>(narrow.size()), nullptr, nullptr);

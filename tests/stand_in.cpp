@@ -19,7 +19,7 @@ namespace {
 
 std::mutex lock;
 std::set<const posix_spawn_file_actions_t*> refused;  // the actions that close a closed one
-std::map<std::string, int> stood_in;                 // spawns made as each word asked
+std::map<std::string, int> stood_in;                  // spawns made as each word asked
 
 // libc's own definition, which this one comes before. A static link has none behind it.
 template <typename Function> Function* next(const char* name)
