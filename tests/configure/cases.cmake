@@ -24,8 +24,8 @@ configure_case(default
     WARNINGS 0
     PARTS Release ${all_parts}
     CACHE CMAKE_BUILD_TYPE "^Release$"
-    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\""
-    FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow [^\n]*main\\.cpp\""
+    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\\\\?\""
+    FILE compile_commands.json "-Wconversion -Wsign-conversion -Wshadow [^\n]*main\\.cpp\\\\?\""
     DEPENDS factorial_test factorial factorial_probe
   CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE:PATH=googletest
     ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"googletest\", a relative path")
@@ -436,9 +436,9 @@ configure_case(parent PARENT
     MISSING compile_commands.json
     TESTS 1
   CONFIGURE -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\""
+    FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\\\\?\""
   CONFIGURE -DPARENT_STANDARD=20
-    FILE compile_commands.json "-std=c\\+\\+20 [^\n]*main\\.cpp\"")
+    FILE compile_commands.json "-std=c\\+\\+20 [^\n]*main\\.cpp\\\\?\"")
 
 configure_case(parent_fetchcontent PARENT
   CONFIGURE -DEMBED_WITH=FetchContent
