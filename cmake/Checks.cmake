@@ -19,6 +19,11 @@ endif()
 # The configuration as the names of the properties kept for each hold it: Rel-Asserts as
 # REL_ASSERTS, as a property's name in a generator expression is an identifier.
 set(factorial_config_id "$<MAKE_C_IDENTIFIER:$<UPPER_CASE:$<CONFIG>>>")
+# How long a check's program may run before it is named as hanging: long enough for an emulator's
+# first start (Wine's takes seconds), short enough to name one that never ends soon.
+set(FACTORIAL_CHECK_TIMEOUT 30 CACHE STRING
+  "Seconds a configure check's program may run before configure names it as hanging")
+mark_as_advanced(FACTORIAL_CHECK_TIMEOUT)
 # What reaches a check from the directory, and the check's own options (_factorial_check).
 add_library(_factorial_directory_settings INTERFACE IMPORTED)
 add_library(_factorial_check_options INTERFACE IMPORTED)
@@ -156,7 +161,7 @@ endfunction()
 # Builds the SOURCES as a program of <config> is built here, unoptimised, with what is given, and
 # runs it with ARGS, the DLLS beside it; a JUDGE (link_check.cpp) is given its own file first, and
 # must say what its link is; a LIBRARY is not run. Sets <name>_STATUS to RUNS, BUILDS (nothing here
-# runs it), BUILT (a LIBRARY), UNBUILT, FAILS (its run failed) or HANGS (not ended after 30 s),
+# runs it), BUILT (a LIBRARY), UNBUILT, FAILS (its run failed) or HANGS (not ended in time),
 # _SAID to its "link: " line, _WHY to what failed ("does not build (...)"), _LOG and _FILE. One that
 # passed is cached with all its inputs while its file and <file>.ran are there (a build whose
 # program is unlike its judge's link removes the .ran); any other is checked again.
@@ -303,9 +308,8 @@ ${arg_DLLS}|${settings}")
       file(COPY ${arg_DLLS} DESTINATION "${dir}")
     endif()
     # Its coverage and profile data go where they are removed after it, as confirm_link.cmake's
-    # do: the tests' runs alone are the user's. (-pg wants the directory made.) The bound is long
-    # enough for an emulator's first start (Wine's takes seconds), short enough to name one that
-    # never ends soon; it ends all the run started.
+    # do: the tests' runs alone are the user's. (-pg wants the directory made.) The bound ends all
+    # the run started.
     set(profile "${dir}/profile")
     file(MAKE_DIRECTORY "${profile}")
     set(quiet GCOV_PREFIX LLVM_PROFILE_FILE GMON_OUT_PREFIX)
@@ -315,7 +319,7 @@ ${arg_DLLS}|${settings}")
     set(ENV{GCOV_PREFIX} "${profile}")
     set(ENV{LLVM_PROFILE_FILE} "${profile}/%p.profraw")
     set(ENV{GMON_OUT_PREFIX} "${profile}/gmon.out")
-    execute_process(COMMAND ${command} WORKING_DIRECTORY "${dir}" TIMEOUT 30
+    execute_process(COMMAND ${command} WORKING_DIRECTORY "${dir}" TIMEOUT ${FACTORIAL_CHECK_TIMEOUT}
       RESULT_VARIABLE exit_code OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
     foreach(variable IN LISTS quiet)
       set(ENV{${variable}} "${was_${variable}}")
@@ -338,7 +342,7 @@ ${arg_DLLS}|${settings}")
     set(status RUNS)
   elseif(exit_code MATCHES "timeout")
     set(status HANGS)
-    set(why "builds, but had not ended after 30 s${complaint}")
+    set(why "builds, but had not ended after ${FACTORIAL_CHECK_TIMEOUT} s${complaint}")
   elseif(exit_code STREQUAL "0")
     set(why "builds and exits with 0, but does not say what its link is (does \
 \"${command_text}\" run it?)")

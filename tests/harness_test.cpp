@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "cases.hpp"
@@ -65,6 +66,10 @@ std::map<std::string, std::string> expected_report(const Case& test_case, const 
         {Stdout::pipe, " pipe"},     {Stdout::file, " file"},        {Stdout::full_disk, " device"},
         {Stdout::closed, " closed"}, {Stdout::gone_reader, " pipe"}, {Stdout::packets, " packets"}};
     lines["stdout"] = kinds.at(test_case.launch.out);
+    // Only what this process may hand down reaches the program: none of the harness's own ends.
+    if (const std::optional<std::string> descriptors = inherited_descriptors()) {
+        lines["descriptors"] = *descriptors;
+    }
     if (sigpipe_signal() != 0) {
         const Sigpipe sigpipe = test_case.launch.sigpipe;
         lines["sigpipe"] = sigpipe == Sigpipe::ignored   ? " ignored, unblocked"
@@ -171,6 +176,30 @@ TEST(Harness, EndsAProgramAtTheDeadline)
     ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
     ASSERT_TRUE(outcome.started) << outcome.err;
     EXPECT_TRUE(outcome.timed_out);
+}
+
+namespace {
+
+// Starts the probe in `mode` as a case would start the program.
+void start_probe_in(const char* mode, std::chrono::milliseconds deadline)
+{
+    Case test_case = Case{"mode"}.with_arguments({mode});
+    test_case.launch.deadline = deadline;
+    Launch launch;
+    Outcome outcome;
+    start(probe(), test_case, launch, outcome);
+}
+
+}  // namespace
+
+// A program that never ends fails its case at the deadline, and one that exits leaving something
+// it started holding its standard output fails its case at once.
+TEST(Harness, FailsTheCaseOfAProgramThatDoesNotEnd)
+{
+    EXPECT_FATAL_FAILURE(start_probe_in("--forever", std::chrono::milliseconds(100)),
+                         "had not ended after 100 ms, and was killed");
+    EXPECT_FATAL_FAILURE(start_probe_in("--leaving-a-child", std::chrono::seconds(30)),
+                         "something it started still held its standard output");
 }
 
 // The harness reads all that a program writes, and waits for it no longer than it must: not past
@@ -313,6 +342,21 @@ TEST(Harness, LeavesNoFileBehind)
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+// A case's locale is the program's whatever locale this process has: the case sets every
+// variable that could decide it.
+TEST(Harness, SetsTheLocaleOverThisProcesss)
+{
+    for (const char* own : {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"}) {
+        SCOPED_TRACE(own);
+        const ScopedVariable variable(own);
+        Launch launch;
+        Outcome outcome;
+        ASSERT_NO_FATAL_FAILURE(
+            start(probe(), Case{"unknown"}.in(Environment::unknown_locale), launch, outcome));
+        EXPECT_EQ(lines_of(outcome.err)["locale"], " refused") << outcome.err;
+    }
 }
 
 #if defined(__GLIBC__)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,10 @@ int sigpipe_signal();
 // Sets this process's own SIGPIPE, where there is one, so that a test can show that a case's
 // set-up does not rest on what this process happens to have.
 void set_own_sigpipe(bool ignored, bool blocked);
+
+// This process's descriptors above the standard three, of the first 1024, that a program it
+// starts inherits, as the probe reports its own (" 5 9"); none on Windows, where it reports none.
+std::optional<std::string> inherited_descriptors();
 
 // How a line written in text mode ends on this platform.
 std::string line_end();

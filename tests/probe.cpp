@@ -1,7 +1,8 @@
 // The tests' own program, started as the program under test is: it reports on standard error what
-// it was started with (its arguments, input, environment, locale, standard output and SIGPIPE),
-// one line each, then writes "probe\n" to standard output and exits with 0 only if that write
-// succeeded. Given only one of these, it ends (or not) as the tests of the harness need:
+// it was started with (its arguments, input, environment, locale, standard output, and on POSIX
+// its SIGPIPE and its descriptors above the standard three), one line each, then writes "probe\n"
+// to standard output and exits with 0 only if that write succeeded. Given only one of these, it
+// ends (or not) as the tests of the harness need:
 //   --forever             never ends
 //   --forever-closed      closes its standard output, then never ends
 //   --in-pieces           writes "probe\n" in three writes, with pauses between, and exits with 0
@@ -24,6 +25,7 @@
 #include <cwchar>
 #else
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,7 +99,7 @@ std::string standard_output()
     }
 }
 
-void report_signals(std::ostream& /*report*/) {}
+void report_posix(std::ostream& /*report*/) {}
 
 bool write_out(const std::string& text)
 {
@@ -167,8 +169,16 @@ std::string standard_output()
                                       : "other";
 }
 
-void report_signals(std::ostream& report)
+// Its SIGPIPE, and the descriptors above the standard three of the first 1024.
+void report_posix(std::ostream& report)
 {
+    report << "descriptors:";
+    for (int descriptor = STDERR_FILENO + 1; descriptor < 1024; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1) {
+            report << " " << descriptor;
+        }
+    }
+    report << "\n";
     struct sigaction action {};
     sigaction(SIGPIPE, nullptr, &action);
     sigset_t mask{};
@@ -245,7 +255,7 @@ int main(int argc, char** argv)
     report << "environment: " << environment_size() << "\n";
     report << "locale: " << own_locale() << "\n";
     report << "stdout: " << standard_output() << "\n";
-    report_signals(report);
+    report_posix(report);
     std::cerr << report.str() << std::flush;
     return write_out("probe\n") ? 0 : 1;
 }

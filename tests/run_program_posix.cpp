@@ -406,6 +406,18 @@ void set_own_sigpipe(bool ignored, bool blocked)
         << std::strerror(errno);
 }
 
+std::optional<std::string> inherited_descriptors()
+{
+    std::string descriptors;
+    for (int descriptor = STDERR_FILENO + 1; descriptor < 1024; ++descriptor) {
+        const int flags = fcntl(descriptor, F_GETFD);
+        if (flags != -1 && (flags & FD_CLOEXEC) == 0) {
+            descriptors += " " + std::to_string(descriptor);
+        }
+    }
+    return descriptors;
+}
+
 std::string line_end() { return "\n"; }
 
 std::vector<std::string> own_environment()

@@ -301,6 +301,8 @@ int sigpipe_signal() { return 0; }
 
 void set_own_sigpipe(bool /*ignored*/, bool /*blocked*/) {}
 
+std::optional<std::string> inherited_descriptors() { return std::nullopt; }
+
 std::string line_end() { return "\r\n"; }
 
 // In UTF-8, which run_program widens again whole. (GetEnvironmentStringsA is not declared where

@@ -30,11 +30,16 @@ configure_case(default
   CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE:PATH=googletest
     ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"googletest\", a relative path")
 
-configure_case(ordinary_link
+# The ordinary link, whose tests skip only what tests/expected-skips says they do.
+configure_case(ordinary_link JOBS 4
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=OFF
     STATUS "factorial: ${ordinary}"
     WARNINGS 0
-    PARTS Release)
+    PARTS Release
+  CONFIGURE -DFACTORIAL_TESTS=ON
+  BUILD --target factorial_test
+  CTEST -R "^Program\\."
+    SKIPS ordinary-link)
 
 # lld 14 accepts -z pack-relative-relocs only with a warning, which the checks make fatal.
 configure_case(lld REQUIRES ld.lld
@@ -259,8 +264,10 @@ configure_case(environment_build_type ENVIRONMENT CMAKE_BUILD_TYPE=Debug
     STATUS "factorial: ${dynamic}")
 
 # An emulator that runs nothing, or fails, or is given as one string, is named as what fails;
-# under OFF nothing is checked or run, and the program builds. (One that never ends is named after
-# 30 s, which is not spent here.)
+# under OFF nothing is checked or run, and the program builds. One that does not end is named as
+# hanging once the checks' bound has passed (1 s here), and ended then, and the search for a link
+# stops there, as any other candidate would hang too. (On arm64 the first candidate does not
+# build: GNU ld warns that it ignores -z pack-relative-relocs.)
 configure_case(emulator_fails REQUIRES aarch64-linux-gnu-g++
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=true
       -DFACTORIAL_TESTS=OFF
@@ -279,7 +286,16 @@ builds, but exits with 3: broken-emulator: cannot run"
 [Nn]o such file or directory"
   CONFIGURE -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -DFACTORIAL_STATIC=OFF
     STATUS "factorial: ${ordinary}"
-  BUILD)
+  BUILD
+  TREE hanging
+  CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
+      -DFACTORIAL_CHECK_TIMEOUT=1
+      "-DCMAKE_CROSSCOMPILING_EMULATOR=${CMAKE_CURRENT_LIST_DIR}/broken-emulator\;hang"
+    ERROR "run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(.*/broken-emulator;hang: .*\\), \
+builds, but had not ended after 1 s\\. The settings, and all that was said, are in \
+.*/link_static_pie_pie_full_relro_gc_sections-Release\\.log"
+    MISSING CMakeFiles/factorial-checks/outlived-its-bound
+    MISSING CMakeFiles/factorial-checks/link_pie_packed_relocs_full_relro_gc_sections-Release.log)
 
 # An emulator without the target's libraries runs the static PIE, and so the judge, but no
 # dynamically linked program: the build confirms the program, and the tests are off for that.
@@ -293,6 +309,18 @@ exits with 255: qemu-aarch64-static: Could not open"
     WARNINGS 2
     PARTS Release static_pie pie full_relro gc_sections
   BUILD)
+
+# Every file the judge is built from is in its checks' key: a contributor who edits one, here in a
+# copy of the build's files, has the link checked again at the next configure.
+configure_case(judge_edited COPY
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    STATUS "factorial: ${whole}"
+  EDIT cmake/link_parts.hpp "\"static \"" "\"edited, static \""
+  CONFIGURE
+    STATUS "factorial: edited, static PIE, .*"
+  EDIT cmake/executable.hpp "bool interpreter = false" "bool interpreter = true"
+  CONFIGURE
+    STATUS "factorial: dynamically linked PIE, .*")
 
 # A check that passed is cached with every setting it ran with: a reconfigure in place with compile
 # or link flags that change the link checks again, and so does the way back.
@@ -402,6 +430,13 @@ configure_case(tests_off
     NO_STATUS "factorial: tests .*"
     TESTS 0)
 
+# The configure cases configure this compiler as it is: asked for with compile flags of the user's
+# own, which they would never see, configure stops.
+configure_case(configure_cases_guard
+  CONFIGURE -DFACTORIAL_CONFIGURE_TESTS=ON -DCMAKE_CXX_FLAGS=-O1
+    ERROR "FACTORIAL_CONFIGURE_TESTS is on, but the configure cases expect this project at the top \
+level, built natively on Linux x86-64, with no CMAKE_CXX_FLAGS\\.")
+
 # The tests need what the program does not; where they cannot build, the program still does, and
 # where they are asked for, configure stops.
 configure_case(no_exceptions
@@ -414,6 +449,12 @@ catches one does not build \\(.*exception.* disabled.*\\) \\(the settings, .* ar
   BUILD
   CONFIGURE -DFACTORIAL_TESTS=ON
     ERROR "The tests cannot be built: they catch exceptions")
+
+# A GoogleTest source tree given is the one the tests build with, though one is installed.
+configure_case(googletest_source REQUIRES /usr/src/googletest/CMakeLists.txt
+    /usr/include/gtest/gtest.h
+  CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE=/usr/src/googletest
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest")
 
 # An installed GoogleTest built for another mode of the standard library does not serve: its
 # source, built here, does.
@@ -505,7 +546,7 @@ configure_case(parent_as_cmake_applies PARENT REQUIRES_CMAKE 3.25
 
 # A build type's name as CMake takes it, with a hyphen and in lower case: its parts are its own, and
 # the build's confirmation holds the program to them, as a parent's link option on factorial that
-# drops one shows.
+# drops one shows. A parent's link option for one configuration refuses a part in it alone.
 configure_case(build_type_name PARENT
   CONFIGURE -DCMAKE_BUILD_TYPE=rel-asserts
       -DPARENT_FACTORIAL_LINK_OPTIONS=-Wl,-z,nopack-relative-relocs
@@ -514,7 +555,15 @@ configure_case(build_type_name PARENT
   BUILD
     FAILS
     OUTPUT "factorial lacks a part of the link configure chose \\(static_pie, pie, packed_relocs, \
-full_relro, gc_sections\\): no DT_RELR entry")
+full_relro, gc_sections\\): no DT_RELR entry"
+  CONFIGURE -DPARENT_FACTORIAL_LINK_OPTIONS= -DCMAKE_BUILD_TYPE=Release
+      "-DPARENT_LINK_OPTIONS=$<$<CONFIG:Release>:LINKER:-z,lazy>"
+    WARNING "${without} LINKER:-z,lazy refuses its full RELRO\\."
+    PARTS Release static_pie pie packed_relocs gc_sections
+  BUILD
+  CONFIGURE -DCMAKE_BUILD_TYPE=Debug
+    WARNINGS 0
+    PARTS Debug ${all_parts})
 
 configure_case(parent_shared_library PARENT
   CONFIGURE -DPARENT_SHARED_LIBRARY=ON
@@ -581,6 +630,11 @@ configure_case(parent_googletest PARENT REQUIRES /usr/src/googletest/CMakeLists.
     STATUS "parent: gtest, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND"
   CONFIGURE -DPARENT_COMPILE_OPTIONS=-fno-exceptions
     ERROR "The tests cannot be built: they catch exceptions")
+
+# A parent's GoogleTest of its own making, with only the plain names gtest and gtest_main.
+configure_case(parent_googletest_plain PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
+  CONFIGURE -DPARENT_GOOGLETEST=PLAIN -DFACTORIAL_TESTS=ON
+    STATUS "factorial: tests with the GoogleTest this build already has \\(gtest\\)")
 
 # The GoogleTest this project builds takes no name of the parent's: one the parent declares later
 # is its own, with gmock_main.

@@ -10,6 +10,9 @@
 #   REQUIRES_CMAKE <version>     skips it under an older CMake
 #   PARENT                       the tree is tests/subproject, a project that embeds this one
 #   FIXTURE                      the tree is tests/configure/runner-fixture (the runner's cases)
+#   COPY                         the tree is a copy of this project's build files and program, in
+#                                SCRATCH, which EDIT may change
+#   EDIT <file> <regex> <text>   replaces what <regex> matches in the copy's <file> with <text>
 #   GENERATOR <generator>        in place of the build's
 #   TREE <name>                  the steps after it take a tree of that name, in SCRATCH, afresh
 #                                (default: tree)
@@ -37,6 +40,8 @@
 #   RUNS <path> <regex>          the program at <path> in the tree exits with 0, its output
 #                                matching <regex>
 #   TESTS <count>                CTest lists <count> tests, the configure cases aside
+#   SKIPS <set>...               tests/skips --all holds CTest's last run in the tree to the sets
+#                                of tests/expected-skips
 #   DEPENDS <target> <target>... the build system builds each of the others before <target>, as
 #                                CMake's file API reports it
 cmake_minimum_required(VERSION 3.21)
@@ -54,6 +59,13 @@ string(ASCII 31 separator)  # a character no message holds
 function(fail)
   string(JOIN "" text ${ARGN})
   message(FATAL_ERROR "configure case ${CASE}: ${text}\n--- What the step printed:\n${printed}")
+endfunction()
+
+# Says why the case skips, as CTest finds it, and ends it: a case its test does not mark as
+# skipped fails.
+function(skip why)
+  message("configure case skipped: ${why}")
+  message(FATAL_ERROR "The case ${CASE} cannot run here.")
 endfunction()
 
 # Checks the step that ran last against what it had to do.
@@ -149,10 +161,10 @@ function(configure_case name)
   set(configured OFF)
   set(step "")
   set(fails OFF)
-  set(keywords REQUIRES REQUIRES_CMAKE PARENT FIXTURE GENERATOR TREE JOBS ENVIRONMENT CONFIGURE
-    BUILD CTEST INSTALL FAILS
+  set(keywords REQUIRES REQUIRES_CMAKE PARENT FIXTURE COPY EDIT GENERATOR TREE JOBS ENVIRONMENT
+    CONFIGURE BUILD CTEST INSTALL FAILS
     STATUS NO_STATUS WARNING WARNINGS ERROR OUTPUT NO_OUTPUT LOG PARTS CACHE FILE EXISTS MISSING
-    RUNS TESTS DEPENDS)
+    RUNS TESTS SKIPS DEPENDS)
   # Each keyword is done once its arguments are all read: at the next keyword, or at the end.
   set(keyword "")
   set(args "")
@@ -175,17 +187,30 @@ function(configure_case name)
           find_program(found_program ${program} PATHS /usr/lib/wine NO_CACHE)
         endif()
         if(NOT found_program)
-          message("configure case skipped: it needs ${program}, which is not found here")
-          return()
+          skip("it needs ${program}, which is not found here")
         endif()
       endforeach()
     elseif(keyword STREQUAL "REQUIRES_CMAKE" AND CMAKE_VERSION VERSION_LESS args)
-      message("configure case skipped: it needs CMake ${args}, and this is ${CMAKE_VERSION}")
-      return()
+      skip("it needs CMake ${args}, and this is ${CMAKE_VERSION}")
     elseif(keyword STREQUAL "PARENT")
       set(project "${SOURCE_DIR}/tests/subproject")
     elseif(keyword STREQUAL "FIXTURE")
       set(project "${CMAKE_CURRENT_LIST_DIR}/runner-fixture")
+    elseif(keyword STREQUAL "COPY")
+      set(project "${SCRATCH}/source")
+      file(REMOVE_RECURSE "${project}")
+      file(COPY "${SOURCE_DIR}/CMakeLists.txt" "${SOURCE_DIR}/main.cpp" "${SOURCE_DIR}/cmake"
+        DESTINATION "${project}")
+    elseif(keyword STREQUAL "EDIT")
+      list(GET args 0 path)
+      list(GET args 1 pattern)
+      list(GET args 2 replacement)
+      file(READ "${project}/${path}" text)
+      string(REGEX REPLACE "${pattern}" "${replacement}" edited "${text}")
+      if(edited STREQUAL text)
+        fail("/${pattern}/ matches nothing in ${path}")
+      endif()
+      file(WRITE "${project}/${path}" "${edited}")
     elseif(keyword STREQUAL "GENERATOR")
       set(generator "${args}")
     elseif(keyword STREQUAL "TREE")
@@ -326,6 +351,12 @@ function(configure_case name)
           fail("the build does not build ${dependency} before ${dependent}, only: ${dependencies}")
         endif()
       endforeach()
+    elseif(keyword STREQUAL "SKIPS")
+      execute_process(COMMAND bash "${SOURCE_DIR}/tests/skips" --all "${tree}" ${args}
+        RESULT_VARIABLE result OUTPUT_VARIABLE listed ERROR_VARIABLE listed)
+      if(NOT result STREQUAL "0")
+        fail("tests/skips --all holds the run to ${args}, and fails:\n${listed}")
+      endif()
     elseif(keyword STREQUAL "TESTS")
       execute_process(COMMAND "${CMAKE_CTEST_COMMAND}" --test-dir "${tree}" -N -LE configure
         OUTPUT_VARIABLE listed RESULT_VARIABLE result)
@@ -343,7 +374,7 @@ if(NOT CASES)
   set(CASES cases.cmake)
 endif()
 function(runner_case name)
-  cmake_parse_arguments(PARSE_ARGV 1 runner "" "SAYS" "")
+  cmake_parse_arguments(PARSE_ARGV 1 runner "" "SAYS;CALLER_ENVIRONMENT" "")
   configure_case(${name} FIXTURE ${runner_UNPARSED_ARGUMENTS})
   set(found "${found}" PARENT_SCOPE)
 endfunction()

@@ -25,3 +25,5 @@ runner_case(fails_on_an_error_not_printed SAYS "no error matches /something else
   CONFIGURE -DFIXTURE_FAILS=ON ERROR "something else")
 runner_case(fails_on_a_status_not_printed SAYS "no STATUS line matches /fixture: other/"
   CONFIGURE STATUS "fixture: other")
+runner_case(clears_the_callers_build_type SAYS "" CALLER_ENVIRONMENT CMAKE_BUILD_TYPE=Debug
+  CONFIGURE STATUS "fixture: build type \\[\\]")
