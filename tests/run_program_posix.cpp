@@ -412,7 +412,8 @@ std::optional<std::string> inherited_descriptors()
     for (int descriptor = STDERR_FILENO + 1; descriptor < 1024; ++descriptor) {
         const int flags = fcntl(descriptor, F_GETFD);
         if (flags != -1 && (flags & FD_CLOEXEC) == 0) {
-            descriptors += " " + std::to_string(descriptor);
+            descriptors += ' ';  // (not " " + ...: g++ 12 warns of that under C++20, wrongly)
+            descriptors += std::to_string(descriptor);
         }
     }
     return descriptors;
