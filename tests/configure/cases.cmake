@@ -622,11 +622,12 @@ configure_case(parent_target_gold PARENT REQUIRES ld.gold
     MISSING factorial/factorial)
 
 # A parent's own GoogleTest is used as it is, and keeps its properties, and is held to the tests'
-# own language as any other: with the parent's -fno-exceptions the tests cannot be built. (CI also
+# own language as any other, and configure says how to run the tests: with the parent's -fno-exceptions the tests cannot be built. (CI also
 # builds and runs the tests there, which would double the time the table takes.)
 configure_case(parent_googletest PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
   CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
     STATUS "factorial: tests with the GoogleTest this build already has \\(GTest::gtest\\)"
+    STATUS "factorial: ctest --test-dir .*/tree/factorial runs its tests"
     STATUS "parent: gtest, COMPILE_WARNING_AS_ERROR as_error-NOTFOUND"
   CONFIGURE -DPARENT_COMPILE_OPTIONS=-fno-exceptions
     ERROR "The tests cannot be built: they catch exceptions")
