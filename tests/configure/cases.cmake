@@ -323,7 +323,8 @@ configure_case(judge_edited COPY
     STATUS "factorial: dynamically linked PIE, .*")
 
 # A check that passed is cached with every setting it ran with: a reconfigure in place with compile
-# or link flags that change the link checks again, and so does the way back.
+# or link flags that change the link checks again, and so does the way back; so does one that
+# exports the program's symbols (-rdynamic), with which no static PIE starts.
 configure_case(reconfigure
   CONFIGURE -DFACTORIAL_TESTS=OFF
     STATUS "factorial: ${whole}"
@@ -338,7 +339,13 @@ configure_case(reconfigure
     WARNINGS 1
   CONFIGURE -DCMAKE_EXE_LINKER_FLAGS=
     STATUS "factorial: ${whole}"
-    WARNINGS 0)
+    WARNINGS 0
+  CONFIGURE -DCMAKE_ENABLE_EXPORTS=ON
+    STATUS "factorial: ${dynamic}"
+    LOG "link_static_pie_pie_packed_relocs_full_relro_gc_sections-Release\\.log"
+      "CMAKE_ENABLE_EXPORTS: ON"
+  CONFIGURE -DCMAKE_ENABLE_EXPORTS=OFF
+    STATUS "factorial: ${whole}")
 
 configure_case(linker_type REQUIRES ld.gold REQUIRES_CMAKE 3.29
   CONFIGURE -DFACTORIAL_TESTS=OFF
