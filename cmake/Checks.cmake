@@ -2,9 +2,8 @@
 # programs with this build's compiler and settings and running them (under the emulator, when
 # cross-compiling); docs/build.md says what and why. Each check's settings, and all that was said,
 # go to CMakeFiles/factorial-checks/<check>-<config>.log, which its messages name. Sets
-# factorial_msvc_abi (the compiler targets the MSVC ABI: MSVC, clang-cl, or clang with GNU-style
-# options targeting MSVC, for which MSVC is false) and factorial_warnings_not_errors (the option
-# that keeps the user's -Werror from failing the tests and GoogleTest built here).
+# factorial_msvc_abi (MSVC, clang-cl, or clang with GNU-style options targeting MSVC) and
+# factorial_warnings_not_errors (the option that keeps the user's -Werror from failing the tests).
 
 set(factorial_msvc_abi OFF)
 if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
@@ -69,9 +68,8 @@ endfunction()
 # _factorial_link_flags(<var> <target> <config>): <var> is the flags that reach <target>'s link in
 # <config> so far (CXX's arguments, CMAKE_CXX_FLAGS, CMAKE_EXE_LINKER_FLAGS and their <CONFIG>
 # forms, the target's link options and libraries, and CMake's -no-pie), one an item, the linker's
-# as LINKER:<flag>, -z joined to its argument (-Wl,-z,lazy, -Wl,-zlazy, -z lazy, -Xlinker -z
-# -Xlinker lazy: each LINKER:-z,lazy), a shared library of this build as "the shared library
-# <name>".
+# as LINKER:<flag> (-Xlinker -z -Xlinker lazy, -Wl,-zlazy: LINKER:-z,lazy), a shared library of
+# this build as "the shared library <name>".
 function(_factorial_link_flags var target config)
   string(TOUPPER "${config}" cfg)
   separate_arguments(flags NATIVE_COMMAND "${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} \
@@ -181,9 +179,12 @@ function(_factorial_check name config)
   endif()
   set(${name}_FILE "${file}" PARENT_SCOPE)
   set(${name}_LOG "${stem}.log" PARENT_SCOPE)
-  set(command "${file}" ${arg_ARGS})
+  # Named from its directory, where it runs, as cmake -E env would take a path with = for a
+  # variable of its own.
+  get_filename_component(named "${file}" NAME)
+  set(command "./${named}" ${arg_ARGS})
   if(arg_JUDGE)
-    list(INSERT command 1 "${file}")
+    list(INSERT command 1 "./${named}")
   endif()
   if(CMAKE_CROSSCOMPILING)
     list(PREPEND command ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -314,18 +315,10 @@ ${arg_DLLS}|${settings}")
     # the run started.
     set(profile "${dir}/profile")
     file(MAKE_DIRECTORY "${profile}")
-    set(quiet GCOV_PREFIX LLVM_PROFILE_FILE GMON_OUT_PREFIX)
-    foreach(variable IN LISTS quiet)
-      set(was_${variable} "$ENV{${variable}}")
-    endforeach()
-    set(ENV{GCOV_PREFIX} "${profile}")
-    set(ENV{LLVM_PROFILE_FILE} "${profile}/%p.profraw")
-    set(ENV{GMON_OUT_PREFIX} "${profile}/gmon.out")
-    execute_process(COMMAND ${command} WORKING_DIRECTORY "${dir}" TIMEOUT ${FACTORIAL_CHECK_TIMEOUT}
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "GCOV_PREFIX=${profile}"
+      "LLVM_PROFILE_FILE=${profile}/%p.profraw" "GMON_OUT_PREFIX=${profile}/gmon.out" ${command}
+      WORKING_DIRECTORY "${dir}" TIMEOUT ${FACTORIAL_CHECK_TIMEOUT}
       RESULT_VARIABLE exit_code OUTPUT_VARIABLE ran ERROR_VARIABLE ran)
-    foreach(variable IN LISTS quiet)
-      set(ENV{${variable}} "${was_${variable}}")
-    endforeach()
     file(REMOVE_RECURSE "${profile}")
   endif()
   set(said "")
@@ -575,12 +568,12 @@ ${${name}_LOG}. ${advice}")
     set(refusal "")
     foreach(part IN LISTS parts)
       string(JOIN " " own ${${part}_link} ${${part}_runtime})
-      set(fewest "")
+      set(fewest 99)
       foreach(failed IN LISTS tried)
         set(lacked ${${failed}_PARTS})
         list(REMOVE_ITEM lacked ${chosen} "")
         list(LENGTH lacked count)
-        if(part IN_LIST lacked AND (NOT fewest OR count LESS fewest))
+        if(part IN_LIST lacked AND count LESS fewest)
           set(fewest ${count})
           set(evidence ${failed})
         endif()

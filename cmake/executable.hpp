@@ -15,8 +15,7 @@ struct Executable {
     std::vector<std::string> imports;  // PE: the DLLs it imports
 };
 
-// A path as the system holds it: wide on Windows, where a narrow one is in the ANSI code page,
-// which need not hold every character of it.
+// A path as the system holds it: wide on Windows, whose narrow code page need not hold it.
 #if defined(_WIN32)
 using NativePath = std::wstring;
 #else

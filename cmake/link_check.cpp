@@ -26,26 +26,6 @@ extern "C" const char* __msan_default_options()  // NOLINT(bugprone-reserved-ide
     return "poison_in_malloc=0";
 }
 
-namespace {
-
-// The FILE argument as the command line holds it, which on Windows is wide: argv is in the ANSI
-// code page, which need not hold every character of a path.
-NativePath file_argument(char** argv)
-{
-#if defined(_WIN32)
-    static_cast<void>(argv);
-    int count = 0;
-    wchar_t** const wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    const NativePath path = wide != nullptr && count > 1 ? wide[1] : L"";
-    LocalFree(static_cast<void*>(wide));
-    return path;
-#else
-    return argv[1];
-#endif
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     std::cout << 479001600 << std::endl;
@@ -53,7 +33,15 @@ int main(int argc, char** argv)
         std::cerr << "usage: " << argv[0] << " FILE [PART...]\n";
         return 2;
     }
-    const NativePath path = file_argument(argv);
+#if defined(_WIN32)
+    // As the command line holds it: argv is in the ANSI code page, which need not hold every
+    // character of a path.
+    int count = 0;
+    wchar_t** const wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    const NativePath path = wide != nullptr && count > 1 ? wide[1] : L"";
+#else
+    const NativePath path = argv[1];
+#endif
     const bool has_all =
         report_link(read_executable(path), path, argc, argv, 2, std::cout, std::cerr);
     return std::cout.flush() && has_all ? 0 : 1;

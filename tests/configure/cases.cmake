@@ -282,7 +282,7 @@ said, are in .*/link_ordinary-Release\\.log\\. Give an emulator that runs it, or
 builds, but exits with 3: broken-emulator: cannot run"
   CONFIGURE "-DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -L /usr/aarch64-linux-gnu"
     ERROR "run by the emulator CMAKE_CROSSCOMPILING_EMULATOR \\(qemu-aarch64-static -L \
-/usr/aarch64-linux-gnu: a list, the program, then each argument\\), builds, but its run fails: \
+/usr/aarch64-linux-gnu: a list, the program, then each argument\\), builds, but exits with 1: \
 [Nn]o such file or directory"
   CONFIGURE -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static -DFACTORIAL_STATIC=OFF
     STATUS "factorial: ${ordinary}"
