@@ -156,13 +156,12 @@ endfunction()
 
 # _factorial_check(<name> <config> SOURCES <file>... [COMPILE|LINK <option>...] [LIBRARIES <lib>...]
 #   [RUNTIME <MSVC runtime>] [DLLS <file>...] [ARGS <arg>...] [JUDGE] [LIBRARY])
-# Builds the SOURCES as a program of <config> is built here, unoptimised, with what is given, and
-# runs it with ARGS, the DLLS beside it; a JUDGE (link_check.cpp) is given its own file first, and
-# must say what its link is; a LIBRARY is not run. Sets <name>_STATUS to RUNS, BUILDS (nothing here
-# runs it), BUILT (a LIBRARY), UNBUILT, FAILS (its run failed) or HANGS (not ended in time),
-# _SAID to its "link: " line, _WHY to what failed ("does not build (...)"), _LOG and _FILE. One that
-# passed is cached with all its inputs while its file and <file>.ran are there (a build whose
-# program is unlike its judge's link removes the .ran); any other is checked again.
+# Builds the SOURCES as a program of <config> is built here, unoptimised, and runs it with ARGS,
+# the DLLS beside it; a JUDGE is given its own file first, and must say what its link is; a LIBRARY
+# is not run. Sets <name>_STATUS (RUNS, BUILDS where nothing runs it, BUILT, UNBUILT, FAILS or
+# HANGS), _SAID (its "link: " line), _WHY (what failed), _LOG and _FILE. One that passed is cached
+# with all its inputs while its file and <file>.ran are there (the build's confirmation removes the
+# .ran where it fails); any other is checked again.
 function(_factorial_check name config)
   cmake_parse_arguments(PARSE_ARGV 2 arg "JUDGE;LIBRARY" "RUNTIME"
     "SOURCES;COMPILE;LINK;LIBRARIES;DLLS;ARGS")
@@ -393,12 +392,11 @@ endfunction()
 # --- The fast link ------------------------------------------------------------------------------
 
 # factorial_fast_link(<target> OPTION <option> PRINTS <line>)
-# Links <target> for the fastest, most self-contained start its platform has, as the cache option
-# <option> asks (AUTO, ON or OFF; docs/build.md, "The fast link"): in each configuration, the first
-# of the platform's candidate links, less the parts the settings refuse, whose judge
-# (link_check.cpp, linked so, with linker warnings fatal) starts and finds its parts in itself.
-# Leaves the parts in FACTORIAL_LINK_PARTS_<CONFIG>, says on a STATUS line what the program is,
-# warns (ON: stops) of each part it goes without, and why, and has each build confirm it.
+# Links <target> for the fastest start its platform has, as the cache option <option> asks (AUTO,
+# ON or OFF): in each configuration, the first candidate link, less the parts the settings refuse,
+# whose judge (link_check.cpp, linked so, linker warnings fatal) starts and finds its parts in
+# itself. Leaves the parts in FACTORIAL_LINK_PARTS_<CONFIG>, says what the program is, warns (ON:
+# stops) of each part it goes without and why, and has each build confirm it.
 function(factorial_fast_link target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "OPTION;PRINTS" "")
   set(option "${arg_OPTION}")
@@ -662,15 +660,12 @@ endfunction()
 
 # factorial_find_gtest(<result-var> <target-var> <about-var> SOURCE_OPTION <option>
 #                      RUNTIME <runtime-var> [LINK <option>...])
-# Finds a GoogleTest for the tests, where their own code builds with these settings, and sets
-# <target-var> to its target: a parent's (GTest::gtest, or gtest), the source tree <option> names,
-# an installed one if a GoogleTest program built as the tests are (linked with the options after
-# LINK, and, with the MSVC ABI, with the runtime library it was built with, which <runtime-var> is
-# then set to) runs in every configuration, or Debian's source, /usr/src/googletest. A source
-# tree is built as factorial_gtest, a name no parent would use, from gtest-all.cc as GoogleTest
-# documents, with none of this project's warnings, no warnings as errors and no clang-tidy. Sets
-# <result-var> to RUNS, BUILDS (cross-compiling without an emulator) or NONE, and <about-var> to
-# where GoogleTest came from or why there is none.
+# Sets <target-var> to the GoogleTest the tests build with, where their own code builds with these
+# settings: a parent's, the source tree <option> names, an installed one that a GoogleTest program
+# built as the tests are (linked with the LINK options, and with the MSVC ABI with the runtime
+# library <runtime-var> is set to) runs against, or Debian's source. A source tree is built as
+# factorial_gtest, with no warnings and no clang-tidy. Sets <result-var> to RUNS, BUILDS (cross-
+# compiling without an emulator) or NONE, and <about-var> to where it came from, or why none.
 function(factorial_find_gtest result_var target_var about_var)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "SOURCE_OPTION;RUNTIME" "LINK")
   set(runs RUNS)

@@ -171,7 +171,7 @@ TEST(Harness, EndsAProgramAtTheDeadline)
 {
     Launch launch;
     launch.args = {"--forever"};
-    launch.deadline = std::chrono::milliseconds(100);
+    launch.deadline = std::chrono::milliseconds(50);
     Outcome outcome;
     ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));
     ASSERT_TRUE(outcome.started) << outcome.err;
@@ -196,8 +196,8 @@ void start_probe_in(const char* mode, std::chrono::milliseconds deadline)
 // it started holding its standard output fails its case at once.
 TEST(Harness, FailsTheCaseOfAProgramThatDoesNotEnd)
 {
-    EXPECT_FATAL_FAILURE(start_probe_in("--forever", std::chrono::milliseconds(100)),
-                         "had not ended after 100 ms, and was killed");
+    EXPECT_FATAL_FAILURE(start_probe_in("--forever", std::chrono::milliseconds(50)),
+                         "had not ended after 50 ms, and was killed");
     EXPECT_FATAL_FAILURE(start_probe_in("--leaving-a-child", std::chrono::seconds(30)),
                          "something it started still held its standard output");
 }
@@ -393,7 +393,7 @@ TEST(Harness, UnderALateGroup)
         const int before = spawns_stood_in(word);
         Launch launch;
         launch.args = {"--forever"};
-        launch.deadline = std::chrono::milliseconds(100);
+        launch.deadline = std::chrono::milliseconds(50);
         Outcome outcome;
         const auto start = std::chrono::steady_clock::now();
         ASSERT_NO_FATAL_FAILURE(run_program(command_for(probe()), launch, outcome));

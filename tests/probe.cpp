@@ -234,7 +234,7 @@ int main(int argc, char** argv)
     if (mode == "--in-pieces") {
         bool written = true;
         for (const char* piece : {"pro", "be", "\n"}) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             written = write_out(piece) && written;
         }
         return written ? 0 : 1;
