@@ -21,7 +21,8 @@
 // what the judge is for. What MemorySanitizer would find in heap memory that an uninstrumented C++
 // library wrote is no part of that, so the heap is not poisoned; what it finds elsewhere stops the
 // check, with its report.
-extern "C" const char* __msan_default_options()  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __msan_default_options();  // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __msan_default_options()   // NOLINT(bugprone-reserved-identifier)
 {
     return "poison_in_malloc=0";
 }

@@ -33,6 +33,9 @@ inline std::filesystem::path& program()
 // The tests' own program, which reports how it was started.
 inline std::filesystem::path probe() { return test_directory() / FACTORIAL_PROBE; }
 
+// The judge of a link (cmake/link_check.cpp), as configure and each build run it.
+inline std::filesystem::path judge() { return test_directory() / FACTORIAL_JUDGE; }
+
 // What starts a program of this build: the emulator a cross build runs its programs with, if any.
 // A Windows program starts Windows programs itself, even when an emulator (Wine) runs this one.
 inline std::vector<std::string> command_for(const std::filesystem::path& path)
@@ -99,7 +102,8 @@ inline std::vector<Case> writing_cases()
         Case{"on_a_pipe"},
         Case{"on_a_file"}.writing_to(Stdout::file),
         Case{"in_one_write"}.writing_to(Stdout::packets),
-        Case{"with_arguments"}.with_arguments({"5", "0", "-1", "-n", "13", "--help"}),
+        Case{"with_arguments"}.with_arguments(
+            {"5", "0", "-1", "-n", "13", "--help", "a \"quoted\" word", "C:\\dir\\"}),
         Case{"with_input"}.with_input("5\n0\n-1\n"),
         Case{"with_no_environment"}.in(Environment::empty),
         Case{"with_a_crowded_environment"}.in(Environment::crowded),

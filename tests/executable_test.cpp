@@ -37,9 +37,9 @@ const std::string elf64 = std::string("\x7f"
 
 // An ELF64 PIE with program headers at `headers`: one of type `first` (a program interpreter,
 // unless it says otherwise) and a dynamic section at `dynamic` whose one entry is `tag` (DT_RELR,
-// unless it says otherwise) with `value`.
+// unless it says otherwise) with `value`, ended by a DT_NULL unless its `size` leaves that out.
 std::string elf_with(std::uint64_t headers, std::uint64_t dynamic, std::uint64_t first = 3,
-                     std::uint64_t tag = 36, std::uint64_t value = 0)
+                     std::uint64_t tag = 36, std::uint64_t value = 0, std::uint64_t size = 32)
 {
     return file_of(208, {{0, elf64},
                          {16, number(3, 2)},
@@ -49,7 +49,7 @@ std::string elf_with(std::uint64_t headers, std::uint64_t dynamic, std::uint64_t
                          {64, number(first, 4)},
                          {120, number(2, 4)},
                          {128, number(dynamic, 8)},
-                         {152, number(32, 8)},
+                         {152, number(size, 8)},
                          {176, number(tag, 8)},
                          {184, number(value, 8)}});
 }
@@ -70,20 +70,21 @@ std::string pe_with_imports_at(std::uint64_t imports)
                          {88 + 120, number(imports, 4)}});
 }
 
-// A PE32+ with DYNAMIC_BASE and one section, 0x200 bytes at 0x1000 in the image and 0x200 in the
-// file, which holds its import table (at `imports`) and the names of the DLLs it imports,
-// KERNEL32.dll and VCRUNTIME140.dll, each ended by the zeros that follow it; `size` bytes in all.
+// A PE32+ (a PE32 where `plus` says not) with DYNAMIC_BASE and one section, 0x200 bytes at 0x1000
+// in the image and 0x200 in the file, which holds its import table (at `imports`) and the names of
+// the DLLs it imports, KERNEL32.dll and VCRUNTIME140.dll, each ended by the zeros that follow it;
+// `size` bytes in all.
 std::string pe_importing_the_visual_cpp_runtime(std::uint64_t imports = 0x1000,
-                                                std::size_t size = 0x400)
+                                                std::size_t size = 0x400, bool plus = true)
 {
     return file_of(size, {{0, "MZ"},
                           {0x3c, number(64, 4)},
                           {64, std::string("PE\0\0", 4)},
                           {70, number(1, 2)},
                           {84, number(240, 2)},
-                          {88, number(0x20b, 2)},
+                          {88, number(plus ? 0x20b : 0x10b, 2)},
                           {88 + 70, number(0x40, 2)},
-                          {88 + 120, number(imports, 4)},
+                          {88 + (plus ? 120 : 104), number(imports, 4)},
                           {328 + 8, number(0x200, 4)},
                           {328 + 12, number(0x1000, 4)},
                           {328 + 16, number(0x200, 4)},
@@ -134,6 +135,16 @@ TEST(Executable, IsReadOnlyWithinTheFile)
                                       "ELF\x03\x01",
                                       6)}}),
          "", false, false, false},
+        {"an ELF64 PIE but for its byte order, 3 (none)",
+         file_of(64, {{0, std::string("\x7f"
+                                      "ELF\x02\x03",
+                                      6)},
+                      {16, number(3, 2)},
+                      {32, number(64, 8)},
+                      {54, number(56, 2)}}),
+         "", false, false, false},
+        {"an ELF64 PIE whose dynamic section ends at its DT_RELR, with no DT_NULL",
+         elf_with(64, 176, 3, 36, 0, 16), "ELF", true, true, true},
         {"an ELF32 PIE but for its class, 0 (none)",
          file_of(52, {{0, std::string("\x7f"
                                       "ELF\x00\x01",
@@ -177,6 +188,8 @@ TEST(Executable, IsReadOnlyWithinTheFile)
          pe_importing_the_visual_cpp_runtime(0x1000, 0x310 + 16), "", false, false, false},
         {"a 64-bit Mach-O PIE", file_of(32, {{0, "\xcf\xfa\xed\xfe"}, {24, number(0x200085, 4)}}),
          "Mach-O", true, false, false},
+        {"a 32-bit Mach-O PIE", file_of(28, {{0, "\xce\xfa\xed\xfe"}, {24, number(0x200085, 4)}}),
+         "Mach-O", true, false, false},
         {"a universal Mach-O of no slices", file_of(8, {{0, "\xca\xfe\xba\xbe"}}), "Mach-O", false,
          false, false},
         {"a universal Mach-O whose one slice lies past its end",
@@ -212,9 +225,15 @@ TEST(Executable, IsReadOnlyWithinTheFile)
 // System32.
 TEST(Executable, NamesTheDllsItImports)
 {
+    for (const bool plus : {true, false}) {
+        const Executable executable =
+            read_executable_bytes(pe_importing_the_visual_cpp_runtime(0x1000, 0x400, plus));
+        EXPECT_EQ(executable.format, "PE") << (plus ? "PE32+" : "PE32");
+        EXPECT_EQ(executable.imports,
+                  (std::vector<std::string>{"KERNEL32.dll", "VCRUNTIME140.dll"}))
+            << (plus ? "PE32+" : "PE32");
+    }
     const Executable executable = read_executable_bytes(pe_importing_the_visual_cpp_runtime());
-    EXPECT_EQ(executable.format, "PE");
-    EXPECT_EQ(executable.imports, (std::vector<std::string>{"KERNEL32.dll", "VCRUNTIME140.dll"}));
     EXPECT_FALSE(is_visual_cpp_runtime(executable.imports.at(0)));
     EXPECT_TRUE(is_visual_cpp_runtime(executable.imports.at(1)));
     for (const char* runtime : {"vcruntime140_1.dll", "MSVCP140D.dll", "concrt140.dll",
@@ -228,6 +247,11 @@ TEST(Executable, NamesTheDllsItImports)
          {"msvcrt.dll", "api-ms-win-crt-runtime-l1-1-0.dll", "USER32.dll", "libstdc++-6.dll"}) {
         EXPECT_FALSE(is_visual_cpp_runtime(other)) << other;
     }
+#if defined(_WIN32)
+    // However the system holds it: Wine's System32 has a VCRUNTIME140.dll, say.
+    EXPECT_NE(lacks_part(executable, L"C:\\program.exe", "static_runtime").find("VCRUNTIME140.dll"),
+              std::string::npos);
+#endif
 }
 
 // Full RELRO is a PT_GNU_RELRO segment and every symbol bound at start: DF_BIND_NOW in DT_FLAGS or
@@ -269,7 +293,8 @@ TEST(Executable, IsJudgedOnEveryPartGiven)
     file.format = "ELF";
     file.position_independent = true;
     file.interpreter = true;  // a dynamically linked PIE
-    std::vector<std::string> args = {"judge", "FILE", "static_pie", "pie", "gc_sections"};
+    std::vector<std::string> args = {"judge", "FILE",          "static_pie",
+                                     "pie",   "packed_relocs", "gc_sections"};
     std::vector<char*> argv;
     argv.reserve(args.size());
     for (std::string& arg : args) {
@@ -279,7 +304,7 @@ TEST(Executable, IsJudgedOnEveryPartGiven)
     std::ostringstream lacks;
     EXPECT_FALSE(report_link(file, {}, static_cast<int>(argv.size()), argv.data(), 2, said, lacks));
     EXPECT_EQ(said.str(), "link: dynamically linked PIE\n");
-    EXPECT_EQ(lacks.str(), "not a static PIE\n");
+    EXPECT_EQ(lacks.str(), "not a static PIE\nno DT_RELR entry\n");
     EXPECT_EQ(lacks_part(file, {}, "packed_relocs"), "no DT_RELR entry");
     Executable static_executable = file;  // static, but not position-independent
     static_executable.interpreter = false;

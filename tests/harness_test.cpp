@@ -1,7 +1,9 @@
 #include <chrono>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <optional>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +257,20 @@ TEST(Harness, WaitsAsLongAsTheProgramRuns)
     }
 }
 
+// The cases start the program on a pipe with no reader with SIGPIPE at its default, ignored and
+// blocked.
+TEST(Harness, StartsAProgramWithEachSigpipe)
+{
+    std::set<Sigpipe> started;
+    for (const Case& test_case : every_case()) {
+        if (test_case.launch.out == Stdout::gone_reader) {
+            started.insert(test_case.launch.sigpipe);
+        }
+    }
+    EXPECT_EQ(started,
+              (std::set<Sigpipe>{Sigpipe::default_action, Sigpipe::ignored, Sigpipe::blocked}));
+}
+
 // The harness's own controls: a variable set in an environment replaces that variable alone (not
 // one whose name begins with its name), and this process's SIGPIPE is set as asked.
 TEST(Harness, SetsAVariableAlone)
@@ -348,14 +365,45 @@ TEST(Harness, LeavesNoFileBehind)
 // variable that could decide it.
 TEST(Harness, SetsTheLocaleOverThisProcesss)
 {
-    for (const char* own : {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"}) {
-        SCOPED_TRACE(own);
+    for (const char* own : {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "LC_NUMERIC=C.UTF-8"}) {
         const ScopedVariable variable(own);
-        Launch launch;
-        Outcome outcome;
-        ASSERT_NO_FATAL_FAILURE(
-            start(probe(), Case{"unknown"}.in(Environment::unknown_locale), launch, outcome));
-        EXPECT_EQ(lines_of(outcome.err)["locale"], " refused") << outcome.err;
+        for (const auto& [kind, locale] :
+             {std::make_pair(Environment::unknown_locale, " refused"),
+              std::make_pair(Environment::grouping_locale, " en_US.UTF-8")}) {
+            SCOPED_TRACE(std::string(own) + locale);
+            Launch launch;
+            Outcome outcome;
+            ASSERT_NO_FATAL_FAILURE(start(probe(), Case{"locale"}.in(kind), launch, outcome));
+            if (IsSkipped()) {
+                return;  // no locale that groups digits can be made here, as the skip says
+            }
+            EXPECT_EQ(lines_of(outcome.err)["locale"], locale) << outcome.err;
+        }
+    }
+}
+
+// A case's SIGPIPE is the program's whatever SIGPIPE this process has: ignored, blocked, both or
+// neither.
+TEST(Harness, SetsSigpipeOverThisProcesss)
+{
+    const std::map<Sigpipe, const char*> reports = {
+        {Sigpipe::default_action, " default, unblocked"},
+        {Sigpipe::ignored, " ignored, unblocked"},
+        {Sigpipe::blocked, " default, blocked"}};
+    for (const bool ignored : {false, true}) {
+        for (const bool blocked : {false, true}) {
+            for (const auto& [how, report] : reports) {
+                SCOPED_TRACE(report);
+                ASSERT_NO_FATAL_FAILURE(set_own_sigpipe(ignored, blocked));
+                Launch launch;
+                Outcome outcome;
+                start(probe(), Case{"sigpipe"}.writing_to(Stdout::pipe, how), launch, outcome);
+                set_own_sigpipe(false, false);
+                EXPECT_EQ(lines_of(outcome.err)["sigpipe"], report)
+                    << "with this process's SIGPIPE " << (ignored ? "ignored" : "default")
+                    << (blocked ? ", blocked" : "");
+            }
+        }
     }
 }
 
@@ -403,6 +451,39 @@ TEST(Harness, UnderALateGroup)
         EXPECT_TRUE(outcome.timed_out);
         EXPECT_LT(waited, launch.deadline + std::chrono::milliseconds(500))
             << "the program outlived its deadline, as if only its group had been ended";
+    }
+}
+
+// The stand-in leaves a child that asked for a process group of its own in this one, for a second
+// or for good, as the harness's deadline then finds it.
+TEST(Harness, MeetsALateGroupHere)
+{
+    for (const char* word : {"late-group", "no-group"}) {
+        SCOPED_TRACE(word);
+        const ScopedVariable asked(std::string("FACTORIAL_STAND_IN=") + word);
+        posix_spawnattr_t attributes{};
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawn_file_actions_t actions{};  // none of this process's output held once it ends
+        posix_spawn_file_actions_init(&actions);
+        for (const int descriptor : {STDOUT_FILENO, STDERR_FILENO}) {
+            posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_WRONLY, 0);
+        }
+        std::string path = argument(probe());
+        std::string forever = "--forever";
+        std::array<char*, 3> argv = {path.data(), forever.data(), nullptr};
+        std::array<char*, 1> no_environment = {nullptr};
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
+                                        no_environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // long enough to have joined
+        EXPECT_EQ(getpgid(pid), getpgrp());
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
     }
 }
 

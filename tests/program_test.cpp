@@ -107,6 +107,42 @@ TEST(Program, IsPositionIndependent)
     EXPECT_TRUE(executable.position_independent) << executable.format;
 }
 
+// The judge that configure and each build run passes the program only where it has every part
+// named and the judge's own line reached its output, as the program's must.
+TEST(Judge, PassesOnlyAProgramWithEveryPartAndItsLineWritten)
+{
+    struct Verdict {
+        const char* name;
+        std::vector<std::string> parts;
+        Stdout out;
+        int code;
+    };
+    const std::vector<std::string> chosen{FACTORIAL_LINK_PARTS};
+    const std::vector<Verdict> verdicts = {
+        {"the parts the build chose", chosen, Stdout::pipe, 0},
+        {"a part that is not there", {"no_such_part"}, Stdout::pipe, 1},
+        {"the parts the build chose, on a full disk", chosen, Stdout::full_disk, 1},
+    };
+    for (const Verdict& verdict : verdicts) {
+        SCOPED_TRACE(verdict.name);
+        Launch launch;
+        launch.out = verdict.out;
+        launch.args = {argument(program())};
+        launch.args.insert(launch.args.end(), verdict.parts.begin(), verdict.parts.end());
+        if (cannot_launch(launch) != nullptr) {
+            continue;
+        }
+        Outcome outcome;
+        ASSERT_NO_FATAL_FAILURE(run_program(command_for(judge()), launch, outcome));
+        ASSERT_TRUE(outcome.started) << outcome.err;
+        EXPECT_TRUE(outcome.exited && outcome.code == verdict.code)
+            << "exited: " << outcome.exited << ", code " << outcome.code << ": " << outcome.err;
+        if (verdict.code == 0) {
+            EXPECT_EQ(outcome.out.rfind("479001600" + line_end() + "link: ", 0), 0U) << outcome.out;
+        }
+    }
+}
+
 // Usage: factorial_test [GoogleTest options] [PROGRAM], PROGRAM being the program to test (an
 // installed copy, say) in place of the one this build made.
 int main(int argc, char** argv)
