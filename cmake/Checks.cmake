@@ -18,8 +18,9 @@ endif()
 # The configuration as the names of the properties kept for each hold it: Rel-Asserts as
 # REL_ASSERTS, as a property's name in a generator expression is an identifier.
 set(factorial_config_id "$<MAKE_C_IDENTIFIER:$<UPPER_CASE:$<CONFIG>>>")
-# How long a check's program may run before it is named as hanging: long enough for an emulator's
-# first start (Wine's takes seconds), short enough to name one that never ends soon.
+# How long a check's program may run before it is named as hanging, and the build's runs of the
+# program: long enough for an emulator's first start (Wine's takes seconds), short enough to name
+# one that never ends soon.
 set(FACTORIAL_CHECK_TIMEOUT 30 CACHE STRING
   "Seconds a configure check's program may run before configure names it as hanging")
 mark_as_advanced(FACTORIAL_CHECK_TIMEOUT)
@@ -385,6 +386,7 @@ function(_factorial_confirm target judges)
       "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>"
       "-DRUNNER=$<$<BOOL:${CMAKE_CROSSCOMPILING}>:${CMAKE_CROSSCOMPILING_EMULATOR}>"
       "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >" "-DOPTION=${arg_OPTION}"
+      "-DTIMEOUT=${FACTORIAL_CHECK_TIMEOUT}"
       -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
     COMMENT "Confirming that ${target} has the link configure chose, and runs" VERBATIM)
 endfunction()

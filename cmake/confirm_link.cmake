@@ -5,9 +5,9 @@
 # that no later build takes it for up to date; so is the judge's stamp (<judge>.ran), so that the
 # next configure checks the link again.
 # Takes PROGRAM, LABEL (what messages call it), PRINTS, JUDGE, PARTS, RUNNER (the emulator, if any),
-# LINKED (the link options that reached the program), OPTION (the option that asks for the link)
-# and PROFILE, where the runs' coverage and profile data go, removed after them: the tests' runs
-# alone are the user's.
+# LINKED (the link options that reached the program), OPTION (the option that asks for the link),
+# TIMEOUT (the seconds each run may take, as the checks' runs may) and PROFILE, where the runs'
+# coverage and profile data go, removed after them: the tests' runs alone are the user's.
 
 function(fail what)
   file(REMOVE "${PROGRAM}" "${JUDGE}.ran")
@@ -21,16 +21,14 @@ configure with -D${OPTION}=OFF for the platform's ordinary executable; the next 
 the link again.")
 endfunction()
 
-# (-pg writes gmon.out where the program starts where its directory is none.) The bound is long
-# enough for an emulator's first start (Wine's takes seconds); a program that never ends must not
-# hold the build.
+# (-pg writes gmon.out where the program starts where its directory is none.)
 if(PROFILE)
   file(MAKE_DIRECTORY "${PROFILE}")
   set(ENV{GCOV_PREFIX} "${PROFILE}")
   set(ENV{LLVM_PROFILE_FILE} "${PROFILE}/%p.profraw")
   set(ENV{GMON_OUT_PREFIX} "${PROFILE}/gmon.out")
 endif()
-execute_process(COMMAND ${RUNNER} "${JUDGE}" "${PROGRAM}" ${PARTS} TIMEOUT 120
+execute_process(COMMAND ${RUNNER} "${JUDGE}" "${PROGRAM}" ${PARTS} TIMEOUT ${TIMEOUT}
   RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE missing)
 if(NOT status STREQUAL "0" OR NOT said MATCHES "(^|\n)link: ")
   string(STRIP "${missing}" missing)
@@ -39,7 +37,7 @@ if(NOT status STREQUAL "0" OR NOT said MATCHES "(^|\n)link: ")
   fail("lacks a part of the link configure chose (${parts}): ${missing} (as ${JUDGE} read it, \
 and exited with \"${status}\")")
 endif()
-execute_process(COMMAND ${RUNNER} "${PROGRAM}" TIMEOUT 120
+execute_process(COMMAND ${RUNNER} "${PROGRAM}" TIMEOUT ${TIMEOUT}
   RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE complained)
 string(REGEX REPLACE "\r?\n$" "" line "${printed}")
 if(NOT status STREQUAL "0" OR NOT line STREQUAL PRINTS OR line STREQUAL printed)

@@ -10,6 +10,7 @@ set(dynamic_unpacked "dynamically linked PIE, full RELRO, section GC")
 set(ordinary "the platform's ordinary executable, unchecked")
 set(all_parts static_pie pie packed_relocs full_relro gc_sections)
 set(without "factorial goes without part of its fast link:")
+set(first_log link_static_pie_pie_packed_relocs_full_relro_gc_sections-Release.log)
 set(known "What is known to cause such failures is in .*/docs/build\\.md, \"When a part fails\"")
 
 # --- The link each lane gets ---------------------------------------------------------------------
@@ -97,11 +98,13 @@ ignored\\)"
     WARNINGS 1
     PARTS Release static_pie pie full_relro gc_sections)
 
-configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static
+configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static /usr/src/googletest/CMakeLists.txt
   CONFIGURE --toolchain cmake/i686-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
     STATUS "factorial: ${whole}"
     WARNINGS 0
-    PARTS Release ${all_parts})
+    PARTS Release ${all_parts}
+  CONFIGURE -DFACTORIAL_TESTS=ON
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest")
 
 # An explicitly empty emulator is honoured: nothing can run the checks or the tests.
 configure_case(cross_without_emulator REQUIRES aarch64-linux-gnu-g++
@@ -113,6 +116,28 @@ CMAKE_CROSSCOMPILING_EMULATOR, no check can run the program"
     WARNINGS 2
     PARTS Release
     TESTS 0)
+
+# A platform with no static link (macOS) gets the ordinary executable, with no warning, and ON
+# stops there; a copy whose Checks.cmake knows no static link here stands in for one.
+configure_case(no_static_link COPY
+  EDIT cmake/Checks.cmake "CMAKE_EXECUTABLE_FORMAT STREQUAL \"ELF\" AND NOT MSVC" "FALSE"
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+    STATUS "factorial: ${ordinary}"
+    WARNINGS 0
+  CONFIGURE -DFACTORIAL_STATIC=ON
+    ERROR "FACTORIAL_STATIC is ON, but Linux has no static link")
+
+# MinGW-w64 with no emulator, given as none: the ordinary executable, which its build gives the
+# toolchain's DLLs it starts with.
+configure_case(windows_without_emulator REQUIRES x86_64-w64-mingw32-g++-posix
+  CONFIGURE --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_CROSSCOMPILING_EMULATOR=
+    STATUS "factorial: ${ordinary}"
+    WARNINGS 2
+    TESTS 0
+  BUILD
+    EXISTS libstdc++-6.dll
+    EXISTS libgcc_s_seh-1.dll
+    EXISTS libwinpthread-1.dll)
 
 # --- What the checks see ------------------------------------------------------------------------
 
@@ -147,7 +172,7 @@ the judge does not build \\(refuses-gc-sections: unrecognized option '--gc-secti
 # Where the compiler makes no position-independent code unasked (-fno-pie stands in for one), the
 # program is compiled, and under IPO linked, as a PIE's code must be, and its static PIE links;
 # and so is the judge compiled once for the candidates after the first, and so are the tests.
-configure_case(no_default_pie
+configure_case(no_default_pie REQUIRES /usr/src/googletest/CMakeLists.txt JOBS 4
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_FLAGS=-fno-pie
     STATUS "factorial: ${whole}"
     WARNINGS 0
@@ -160,9 +185,10 @@ configure_case(no_default_pie
     WARNINGS 0
   BUILD
   CONFIGURE -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF -DFACTORIAL_TESTS=ON
-    STATUS "factorial: tests with .*"
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+    STATUS "factorial: tests with GoogleTest built from .*"
     WARNINGS 0
-  BUILD --target factorial_probe)
+  BUILD --target factorial_test)
 
 # The build directory's path as it is, with a space, =, a colon, # and a letter that is not ASCII:
 # the checks, the build and the tests' own machinery take it, and no test skips for it. (Make
@@ -178,7 +204,7 @@ configure_case(any_path REQUIRES ninja GENERATOR Ninja JOBS 4
 
 # A static program has no use for a run path, and CMake's padding of one, for install to rewrite,
 # breaks a static PIE at start: a packager's run paths leave it out, whatever the build type, and
-# the program installs.
+# the program installs. A dynamically linked one keeps them.
 configure_case(rpath
   CONFIGURE -DFACTORIAL_TESTS=OFF "-DCMAKE_INSTALL_RPATH=$ORIGIN/../lib" -DCMAKE_BUILD_RPATH=/opt
     STATUS "factorial: ${whole}"
@@ -189,7 +215,10 @@ configure_case(rpath
     PARTS - ${all_parts}
   BUILD
   INSTALL
-    RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$")
+    RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$"
+  CONFIGURE -DCMAKE_CXX_FLAGS=-fsanitize=address
+    STATUS "factorial: ${dynamic}"
+    FILE cmake_install.cmake "ORIGIN/\\.\\./lib")
 
 # The warnings the user makes errors are theirs for the program; the checks, the tests, the helpers
 # and GoogleTest built here build under them, shown by building GoogleTest and a source of the
@@ -206,7 +235,7 @@ configure_case(user_warnings_as_errors REQUIRES g++ ninja /usr/src/googletest/CM
     STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
     WARNINGS 0
   BUILD --target factorial_gtest
-    tests/CMakeFiles/factorial_test_objects.dir/__/cmake/executable.cpp.o
+    tests/CMakeFiles/factorial_readers.dir/__/cmake/executable.cpp.o
   CONFIGURE -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     "-DCMAKE_CXX_CLANG_TIDY=${CMAKE_CURRENT_LIST_DIR}/refusing-tidy"
   BUILD --target factorial_gtest
@@ -250,6 +279,7 @@ configure_case(memory_sanitizer_libcxx REQUIRES clang++ /usr/include/c++/v1/iost
   CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
       "-DCMAKE_CXX_FLAGS=-fsanitize=memory -stdlib=libc++"
     ERROR "builds, but exits with 1: ==[0-9]+==WARNING: MemorySanitizer: use-of-uninitialized-value"
+    NO_OUTPUT "#0 0x[0-9a-f]+ in "
     LOG "link_ordinary-Release\\.log" "#0 0x[0-9a-f]+ in ")
 
 # A build type in the environment is the user's choice under every CMake (3.21 does not read it);
@@ -298,7 +328,8 @@ builds, but had not ended after 1 s\\. The settings, and all that was said, are 
     MISSING CMakeFiles/factorial-checks/link_pie_packed_relocs_full_relro_gc_sections-Release.log)
 
 # An emulator without the target's libraries runs the static PIE, and so the judge, but no
-# dynamically linked program: the build confirms the program, and the tests are off for that.
+# dynamically linked program: the build confirms the program, and the tests are off for that. A
+# change of emulator checks again.
 configure_case(emulator_without_libraries REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake
       -DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static
@@ -308,13 +339,20 @@ configure_case(emulator_without_libraries REQUIRES aarch64-linux-gnu-g++ qemu-aa
 exits with 255: qemu-aarch64-static: Could not open"
     WARNINGS 2
     PARTS Release static_pie pie full_relro gc_sections
-  BUILD)
+  BUILD
+  CONFIGURE -DCMAKE_CROSSCOMPILING_EMULATOR=true
+    ERROR "does not say what its link is")
 
 # Every file the judge is built from is in its checks' key: a contributor who edits one, here in a
-# copy of the build's files, has the link checked again at the next configure.
+# copy of the build's files, has the link checked again at the next configure, as its log shows,
+# or what the judge says.
 configure_case(judge_edited COPY
   CONFIGURE -DFACTORIAL_TESTS=OFF
     STATUS "factorial: ${whole}"
+  EDIT "../tree/CMakeFiles/factorial-checks/${first_log}" ": RUNS" ": (as it was)"
+  EDIT cmake/system_dll.hpp "#pragma once" "#pragma once  // (which Windows alone includes)"
+  CONFIGURE
+    FILE "CMakeFiles/factorial-checks/${first_log}" "^The check [^\n]*: RUNS\n"
   EDIT cmake/link_parts.hpp "\"static \"" "\"edited, static \""
   CONFIGURE
     STATUS "factorial: edited, static PIE, .*"
@@ -378,7 +416,8 @@ section GC"
     PARTS Release
     FILE build.ninja "LINK_FLAGS = -no-pie *\n")
 
-# The user's own choices against a part stand, however they are spelled.
+# The user's own choices against a part stand, however they are spelled, and wherever they are
+# given (as the compiler's own argument too); a flag that only begins as one does is none.
 configure_case(user_choices
   CONFIGURE -DFACTORIAL_TESTS=OFF
     "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-znopack-relative-relocs -Wl,--no-gc-sections -Wl,-z,lazy"
@@ -393,7 +432,14 @@ LINKER:-z,lazy refuses its full RELRO; LINKER:--no-gc-sections refuses its secti
     PARTS Release static_pie pie gc_sections
   CONFIGURE "-DCMAKE_EXE_LINKER_FLAGS=-z norelro"
     WARNING "${without} LINKER:-z,norelro refuses its full RELRO\\."
-    PARTS Release static_pie pie packed_relocs gc_sections)
+    PARTS Release static_pie pie packed_relocs gc_sections
+  CONFIGURE -DCMAKE_EXE_LINKER_FLAGS=-static-libgcc
+    STATUS "factorial: ${whole}"
+    WARNINGS 0
+  TREE compiler_argument
+  CONFIGURE -DFACTORIAL_TESTS=OFF "-DCMAKE_CXX_COMPILER=${COMPILER}\;-no-pie"
+    WARNING "${without} -no-pie refuses its static PIE, PIE, packed relative relocations\\."
+    PARTS Release full_relro gc_sections)
 
 # A flag that breaks every link stops configure, quoting it.
 configure_case(broken_configuration_flag
@@ -405,9 +451,11 @@ this compiler \\(.*\\) and these settings, does not build \\(.*unrecognized opti
 builds it unchecked\\."
     LOG "link_ordinary-Release\\.log" "unrecognized option '--bogus-option'")
 
-# The checks are compiled and linked with LTO, as the program is. (Make shows the commands.)
+# The checks are compiled and linked with LTO, as the program is, when a reconfigure asks for it.
+# (Make shows the commands.)
 configure_case(ipo GENERATOR "Unix Makefiles"
-  CONFIGURE -DFACTORIAL_TESTS=OFF -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
+  CONFIGURE -DFACTORIAL_TESTS=OFF
+  CONFIGURE -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
     STATUS "factorial: ${whole}"
     FILE "CMakeFiles/factorial-checks/link_static_pie_pie_packed_relocs_full_relro_gc_sections-\
 Release.log" "-flto[^\n]* -o cmTC_")
@@ -433,9 +481,20 @@ its full RELRO\\."
 # --- The tests ----------------------------------------------------------------------------------
 
 configure_case(tests_off
-  CONFIGURE -DBUILD_TESTING=OFF
+  CONFIGURE -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=OFF
     NO_STATUS "factorial: tests .*"
-    TESTS 0)
+    TESTS 0
+    MISSING compile_commands.json)
+
+# The options take any of CMake's true and false words, in any case, and refuse any other.
+configure_case(option_values
+  CONFIGURE -DFACTORIAL_TESTS=off -DFACTORIAL_STATIC=no
+    STATUS "factorial: ${ordinary}"
+    TESTS 0
+  CONFIGURE -DFACTORIAL_STATIC=y
+    STATUS "factorial: ${whole}"
+  CONFIGURE -DFACTORIAL_STATIC=maybe
+    ERROR "FACTORIAL_STATIC is \"maybe\"\\; use AUTO, ON or OFF\\.")
 
 # The configure cases configure this compiler as it is: asked for with compile flags of the user's
 # own, which they would never see, configure stops.
@@ -457,11 +516,14 @@ catches one does not build \\(.*exception.* disabled.*\\) \\(the settings, .* ar
   CONFIGURE -DFACTORIAL_TESTS=ON
     ERROR "The tests cannot be built: they catch exceptions")
 
-# A GoogleTest source tree given is the one the tests build with, though one is installed.
+# A GoogleTest source tree given is the one the tests build with, though one is installed: its root
+# or its googletest directory.
 configure_case(googletest_source REQUIRES /usr/src/googletest/CMakeLists.txt
     /usr/include/gtest/gtest.h
   CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE=/usr/src/googletest
-    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest")
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
+  CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE=/usr/src/googletest/googletest
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest/googletest")
 
 # An installed GoogleTest built for another mode of the standard library does not serve: its
 # source, built here, does.
@@ -487,6 +549,12 @@ configure_case(parent PARENT
     FILE compile_commands.json "-std=c\\+\\+17 [^\n]*main\\.cpp\\\\?\""
   CONFIGURE -DPARENT_STANDARD=20
     FILE compile_commands.json "-std=c\\+\\+20 [^\n]*main\\.cpp\\\\?\"")
+
+# A parent whose own project() enables no language leaves its build type its own too.
+configure_case(parent_of_no_language PARENT
+  CONFIGURE -DPARENT_LANGUAGES=NONE
+    STATUS "factorial: ${whole}"
+    CACHE CMAKE_BUILD_TYPE "^$")
 
 configure_case(parent_fetchcontent PARENT
   CONFIGURE -DEMBED_WITH=FetchContent
@@ -628,9 +696,10 @@ configure_case(parent_target_gold PARENT REQUIRES ld.gold
     OUTPUT "ld.gold: --no-dynamic-linker: unknown option"
     MISSING factorial/factorial)
 
-# A parent's own GoogleTest is used as it is, and keeps its properties, and is held to the tests'
-# own language as any other, and configure says how to run the tests: with the parent's -fno-exceptions the tests cannot be built. (CI also
-# builds and runs the tests there, which would double the time the table takes.)
+# A parent's own GoogleTest is used as it is, and keeps its properties, and configure says how to
+# run the tests. It is held to the tests' own language as any other: with the parent's
+# -fno-exceptions the tests cannot be built. (CI also builds and runs the tests there, which would
+# double the time the table takes.)
 configure_case(parent_googletest PARENT REQUIRES /usr/src/googletest/CMakeLists.txt
   CONFIGURE -DPARENT_GOOGLETEST=BEFORE -DBUILD_GMOCK=OFF -DFACTORIAL_TESTS=ON
     STATUS "factorial: tests with the GoogleTest this build already has \\(GTest::gtest\\)"
