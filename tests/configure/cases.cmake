@@ -88,23 +88,25 @@ build \\(.*\\)"
       "ld returned 1 exit status|linker command failed"
     PARTS Release pie packed_relocs full_relro gc_sections)
 
-# GNU ld 2.40 warns that it does not apply -z pack-relative-relocs on arm64.
+# GNU ld 2.40 warns that it does not apply -z pack-relative-relocs on arm64. The emulator runs the
+# tests' dynamically linked programs too.
 configure_case(arm64 REQUIRES aarch64-linux-gnu-g++ qemu-aarch64-static
+    /usr/src/googletest/CMakeLists.txt
   CONFIGURE --toolchain cmake/aarch64-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
     STATUS "factorial: ${unpacked}"
     WARNING "${without} without its packed relative relocations, its start is slower: linked \
 with LINKER:-z,pack-relative-relocs, the judge does not build \\(.*-z pack-relative-relocs \
 ignored\\)"
     WARNINGS 1
-    PARTS Release static_pie pie full_relro gc_sections)
+    PARTS Release static_pie pie full_relro gc_sections
+  CONFIGURE -DFACTORIAL_TESTS=ON
+    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest")
 
-configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static /usr/src/googletest/CMakeLists.txt
+configure_case(i686 REQUIRES i686-linux-gnu-g++ qemu-i386-static
   CONFIGURE --toolchain cmake/i686-linux-gnu.cmake -DFACTORIAL_TESTS=OFF
     STATUS "factorial: ${whole}"
     WARNINGS 0
-    PARTS Release ${all_parts}
-  CONFIGURE -DFACTORIAL_TESTS=ON
-    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest")
+    PARTS Release ${all_parts})
 
 # An explicitly empty emulator is honoured: nothing can run the checks or the tests.
 configure_case(cross_without_emulator REQUIRES aarch64-linux-gnu-g++
