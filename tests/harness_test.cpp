@@ -365,18 +365,23 @@ TEST(Harness, LeavesNoFileBehind)
 // variable that could decide it.
 TEST(Harness, SetsTheLocaleOverThisProcesss)
 {
+    // Where no locale that groups digits can be made, the grouping cases skip, and say why.
+    std::vector<std::string> plain = own_environment();
+    const bool grouping =
+        add_grouping_locale(plain, test_directory() / FACTORIAL_LOCALE_DIR).empty();
     for (const char* own : {"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "LC_NUMERIC=C.UTF-8"}) {
         const ScopedVariable variable(own);
         for (const auto& [kind, locale] :
              {std::make_pair(Environment::unknown_locale, " refused"),
               std::make_pair(Environment::grouping_locale, " en_US.UTF-8")}) {
+            if (kind == Environment::grouping_locale && !grouping) {
+                continue;
+            }
             SCOPED_TRACE(std::string(own) + locale);
             Launch launch;
             Outcome outcome;
             ASSERT_NO_FATAL_FAILURE(start(probe(), Case{"locale"}.in(kind), launch, outcome));
-            if (IsSkipped()) {
-                return;  // no locale that groups digits can be made here, as the skip says
-            }
+            ASSERT_FALSE(IsSkipped()) << "the case could not be made under this process's own";
             EXPECT_EQ(lines_of(outcome.err)["locale"], locale) << outcome.err;
         }
     }
