@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -53,6 +55,21 @@ inline std::vector<std::string> command_for(const std::filesystem::path& path)
 }
 
 inline std::string report() { return "The factorial of 12 == 479001600" + line_end(); }
+
+// The probe's report (or any report of "name: value" lines), by name.
+inline std::map<std::string, std::string> lines_of(const std::string& report)
+{
+    std::map<std::string, std::string> lines;
+    std::istringstream text(report);
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();  // standard error in text mode
+        }
+        const std::size_t colon = line.find(':');
+        lines[line.substr(0, colon)] = colon == std::string::npos ? "" : line.substr(colon + 1);
+    }
+    return lines;
+}
 
 enum class Environment { own, empty, crowded, grouping_locale, unknown_locale };
 
