@@ -87,6 +87,18 @@ struct ScopedDirectory {
     }
 };
 
+// The runs of the tests with this process's standard descriptors closed (FACTORIAL_DESCRIPTORS_
+// CLOSED) have them closed. Other runs may have them open or not, as their parent chose.
+TEST(Harness, HasTheStandardDescriptorsClosedWhereItsRunSaysSo)
+{
+    if (std::getenv("FACTORIAL_DESCRIPTORS_CLOSED") == nullptr) {
+        return;
+    }
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "descriptor " << descriptor << " is open";
+    }
+}
+
 // The files the harness hands a program are unnamed: a run leaves nothing in the temporary
 // directory.
 TEST(Harness, LeavesNoFileBehind)

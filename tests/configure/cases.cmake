@@ -31,16 +31,21 @@ configure_case(default
   CONFIGURE -DFACTORIAL_GOOGLETEST_SOURCE:PATH=googletest
     ERROR "FACTORIAL_GOOGLETEST_SOURCE is \"googletest\", a relative path")
 
-# The ordinary link, whose tests skip only what tests/expected-skips says they do.
+# The ordinary link, whose tests skip only what tests/expected-skips says they do (built
+# unoptimised, which bears on no skip). Their build runs none of them, and a locale it cannot make
+# fails it not; each has CTest's bound.
 configure_case(ordinary_link JOBS 4
   CONFIGURE -DFACTORIAL_TESTS=OFF -DFACTORIAL_STATIC=OFF
     STATUS "factorial: ${ordinary}"
     WARNINGS 0
     PARTS Release
-  CONFIGURE -DFACTORIAL_TESTS=ON
+  CONFIGURE -DFACTORIAL_TESTS=ON -DCMAKE_CXX_FLAGS_RELEASE=-O0 -DFACTORIAL_LOCALEDEF=/bin/false
   BUILD --target factorial_test
+    MISSING "tests/factorial_test[1]_tests.cmake"
   CTEST -R "^Program\\."
-    SKIPS ordinary-link)
+    SKIPS ordinary-link
+  CTEST --show-only=json-v1 -R "^Program\\.HasTheLinkTheBuildChose$"
+    OUTPUT "\"name\" : \"TIMEOUT\", \"value\" : 60")
 
 # lld 14 accepts -z pack-relative-relocs only with a warning, which the checks make fatal.
 configure_case(lld REQUIRES ld.lld
@@ -192,12 +197,14 @@ configure_case(no_default_pie REQUIRES /usr/src/googletest/CMakeLists.txt JOBS 4
     WARNINGS 0
   BUILD --target factorial_test)
 
-# The build directory's path as it is, with a space, =, a colon, # and a letter that is not ASCII:
-# the checks, the build and the tests' own machinery take it, and no test skips for it. (Make
-# builds in no directory whose path holds a colon or #, so Ninja does.)
+# The source's path and the build directory's as they are, with a space, =, and a letter that is
+# not ASCII, and in the build's a colon and #: the checks, the build and the tests' own machinery
+# take them, and no test skips for them. (Make builds in no directory whose path holds a colon or
+# #, so Ninja does; unoptimised, which bears on no path.)
 configure_case(any_path REQUIRES ninja GENERATOR Ninja JOBS 4
+  COPY "source dir=1 ü"
   TREE "build dir=1:#ü"
-  CONFIGURE
+  CONFIGURE -DCMAKE_CXX_FLAGS_RELEASE=-O0
     STATUS "factorial: ${whole}"
     WARNINGS 0
   BUILD
@@ -216,7 +223,7 @@ configure_case(rpath
   CONFIGURE -DCMAKE_BUILD_TYPE=
     PARTS - ${all_parts}
   BUILD
-  INSTALL
+  INSTALL --strip
     RUNS installed/bin/factorial "^The factorial of 12 == 479001600\n$"
   CONFIGURE -DCMAKE_CXX_FLAGS=-fsanitize=address
     STATUS "factorial: ${dynamic}"
@@ -247,16 +254,16 @@ configure_case(user_warnings_as_errors REQUIRES g++ ninja /usr/src/googletest/CM
   BUILD --target factorial_gtest)
 
 # A warning the user makes an error by name, which -Wno-error does not undo: the tests' own code
-# and GoogleTest built here build under any of -Wall, -Wextra and -Wpedantic, and
-# -Wmissing-declarations and -Wnull-dereference (which g++ finds only when it optimises).
-configure_case(user_named_warnings REQUIRES /usr/src/googletest/CMakeLists.txt JOBS 2
-  CONFIGURE -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_BUILD_TYPE=Debug
-    -DCMAKE_CXX_FLAGS_DEBUG=-O2
+# builds under any of -Wall, -Wextra and -Wpedantic, and -Wmissing-declarations and
+# -Wnull-dereference (which g++ finds only when it optimises). (GoogleTest's is built with no
+# warnings at all, as user_warnings_as_errors shows.)
+configure_case(user_named_warnings JOBS 4
+  CONFIGURE -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O2
     "-DCMAKE_CXX_FLAGS=-Werror=all -Werror=extra -Werror=pedantic -Werror=missing-declarations \
 -Werror=null-dereference"
-    STATUS "factorial: tests with GoogleTest built from /usr/src/googletest"
+    STATUS "factorial: tests with GoogleTest .*"
     WARNINGS 0
-  BUILD --target factorial_test_objects factorial_probe factorial_gtest)
+  BUILD --target factorial_test_objects factorial_readers factorial_probe factorial_judge)
 
 # The build's own runs of the checks and the program leave no coverage or profile data.
 configure_case(coverage
@@ -499,11 +506,14 @@ configure_case(option_values
     ERROR "FACTORIAL_STATIC is \"maybe\"\\; use AUTO, ON or OFF\\.")
 
 # The configure cases configure this compiler as it is: asked for with compile flags of the user's
-# own, which they would never see, configure stops.
+# own, which they would never see, configure stops. Their label keeps them from a plain re-run.
 configure_case(configure_cases_guard
   CONFIGURE -DFACTORIAL_CONFIGURE_TESTS=ON -DCMAKE_CXX_FLAGS=-O1
     ERROR "FACTORIAL_CONFIGURE_TESTS is on, but the configure cases expect this project at the top \
-level, built natively on Linux x86-64, with no CMAKE_CXX_FLAGS\\.")
+level, built natively on Linux x86-64, with no CMAKE_CXX_FLAGS\\."
+  CONFIGURE -DCMAKE_CXX_FLAGS=
+  CTEST -N -R "^configure"
+    OUTPUT "Total Tests: 0")
 
 # The tests need what the program does not; where they cannot build, the program still does, and
 # where they are asked for, configure stops.

@@ -10,8 +10,8 @@
 #   REQUIRES_CMAKE <version>     skips it under an older CMake
 #   PARENT                       the tree is tests/subproject, a project that embeds this one
 #   FIXTURE                      the tree is tests/configure/runner-fixture (the runner's cases)
-#   COPY                         the tree is a copy of this project's build files and program, in
-#                                SCRATCH, which EDIT may change
+#   COPY [<name>]                the tree is a copy of this project's build files, program and
+#                                tests, in SCRATCH/<name> (source), which EDIT may change
 #   EDIT <file> <regex> <text>   replaces what <regex> matches in the copy's <file> with <text>
 #   GENERATOR <generator>        in place of the build's
 #   TREE <name>                  the steps after it take a tree of that name, in SCRATCH, afresh
@@ -198,9 +198,12 @@ function(configure_case name)
       set(project "${CMAKE_CURRENT_LIST_DIR}/runner-fixture")
     elseif(keyword STREQUAL "COPY")
       set(project "${SCRATCH}/source")
+      if(args)
+        set(project "${SCRATCH}/${args}")
+      endif()
       file(REMOVE_RECURSE "${project}")
       file(COPY "${SOURCE_DIR}/CMakeLists.txt" "${SOURCE_DIR}/main.cpp" "${SOURCE_DIR}/cmake"
-        DESTINATION "${project}")
+        "${SOURCE_DIR}/tests" DESTINATION "${project}")
     elseif(keyword STREQUAL "EDIT")
       list(GET args 0 path)
       list(GET args 1 pattern)
@@ -374,7 +377,7 @@ if(NOT CASES)
   set(CASES cases.cmake)
 endif()
 function(runner_case name)
-  cmake_parse_arguments(PARSE_ARGV 1 runner "" "SAYS;CALLER_ENVIRONMENT" "")
+  cmake_parse_arguments(PARSE_ARGV 1 runner "" "SAYS;SKIPS_SAYING;CALLER_ENVIRONMENT" "")
   configure_case(${name} FIXTURE ${runner_UNPARSED_ARGUMENTS})
   set(found "${found}" PARENT_SCOPE)
 endfunction()
