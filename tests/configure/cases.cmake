@@ -176,6 +176,12 @@ the judge does not build \\(refuses-gc-sections: unrecognized option '--gc-secti
     WARNINGS 1
     PARTS Release static_pie pie packed_relocs full_relro)
 
+# The presets of CI's Linux lanes ask for the whole fast link: a part refused stops their configure.
+configure_case(presets_require_the_fast_link REQUIRES_CMAKE 3.25
+  CONFIGURE --preset=cxx23 -DFACTORIAL_TESTS=OFF
+    "-DCMAKE_CXX_COMPILER=${CMAKE_CURRENT_LIST_DIR}/refuses-gc-sections"
+    ERROR "FACTORIAL_STATIC is ON, but factorial goes without part of its fast link")
+
 # Where the compiler makes no position-independent code unasked (-fno-pie stands in for one), the
 # program is compiled, and under IPO linked, as a PIE's code must be, and its static PIE links;
 # and so is the judge compiled once for the candidates after the first, and so are the tests.
