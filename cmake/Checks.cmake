@@ -1,9 +1,8 @@
-# Decides how the program is linked, and which GoogleTest its tests build with, by building small
-# programs with this build's compiler and settings and running them (under the emulator, when
-# cross-compiling); docs/build.md says what and why. Each check's settings, and all that was said,
-# go to CMakeFiles/factorial-checks/<check>-<config>.log, which its messages name. Sets
-# factorial_msvc_abi (MSVC, clang-cl, or clang with GNU-style options targeting MSVC) and
-# factorial_warnings_not_errors (the option that keeps the user's -Werror from failing the tests).
+# Decides how the program is linked, and which GoogleTest its tests build with, by building and
+# running small programs with this build's compiler and settings (docs/build.md says what and why).
+# Each check's settings, and all that was said, go to CMakeFiles/factorial-checks/<check>-<config>
+# .log, which its messages name. Sets factorial_msvc_abi (MSVC, clang-cl, or clang targeting MSVC)
+# and factorial_warnings_not_errors (what keeps the user's -Werror from failing the tests).
 
 set(factorial_msvc_abi OFF)
 if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
@@ -15,14 +14,11 @@ if(MSVC)
   set(factorial_warnings_not_errors /WX-)
   set(_factorial_unoptimised /Od)
 endif()
-# The configuration as the names of the properties kept for each hold it: Rel-Asserts as
-# REL_ASSERTS, as a property's name in a generator expression is an identifier.
+# The configuration as a property's name holds it, an identifier: Rel-Asserts as REL_ASSERTS.
 set(factorial_config_id "$<MAKE_C_IDENTIFIER:$<UPPER_CASE:$<CONFIG>>>")
-# How long a check's program may run before it is named as hanging, and the build's runs of the
-# program: long enough for an emulator's first start (Wine's takes seconds), short enough to name
-# one that never ends soon.
+# Long enough for an emulator's first start (Wine's takes seconds), short enough to name a hang.
 set(FACTORIAL_CHECK_TIMEOUT 30 CACHE STRING
-  "Seconds a configure check's program may run before configure names it as hanging")
+  "Seconds a configure check's run, and each build's runs of the program, may take")
 mark_as_advanced(FACTORIAL_CHECK_TIMEOUT)
 # What reaches a check from the directory, and the check's own options (_factorial_check).
 add_library(_factorial_directory_settings INTERFACE IMPORTED)
@@ -67,10 +63,9 @@ function(_factorial_in_configs var)
 endfunction()
 
 # _factorial_link_flags(<var> <target> <config>): <var> is the flags that reach <target>'s link in
-# <config> so far (CXX's arguments, CMAKE_CXX_FLAGS, CMAKE_EXE_LINKER_FLAGS and their <CONFIG>
-# forms, the target's link options and libraries, and CMake's -no-pie), one an item, the linker's
-# as LINKER:<flag> (-Xlinker -z -Xlinker lazy, -Wl,-zlazy: LINKER:-z,lazy), a shared library of
-# this build as "the shared library <name>".
+# <config> so far (the compiler's, the target's, and CMake's -no-pie), one an item, the linker's
+# as LINKER:<flag> (-Wl,-zlazy: LINKER:-z,lazy), a shared library of this build as "the shared
+# library <name>".
 function(_factorial_link_flags var target config)
   string(TOUPPER "${config}" cfg)
   separate_arguments(flags NATIVE_COMMAND "${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS} \
@@ -116,19 +111,6 @@ ${CMAKE_CXX_FLAGS_${cfg}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${c
   string(REGEX REPLACE "LINKER:-z;LINKER:" "LINKER:-z," flags "${flags}")
   string(REGEX REPLACE "LINKER:-z([^,;])" "LINKER:-z,\\1" flags "${flags}")
   set(${var} "${flags}" PARENT_SCOPE)
-endfunction()
-
-# _factorial_no_run_path(<target> <condition>): no run path where <condition> holds, as a static
-# PIE loads no library, and CMake's padding of one, for install to rewrite, breaks it at start.
-function(_factorial_no_run_path target condition)
-  foreach(property IN ITEMS BUILD_RPATH INSTALL_RPATH)
-    get_target_property(path ${target} ${property})
-    if(path)
-      list(TRANSFORM path REPLACE ".+" "$<$<NOT:${condition}>:\\0>")
-      set_property(TARGET ${target} PROPERTY ${property} "${path}")
-    endif()
-  endforeach()
-  set_property(TARGET ${target} PROPERTY INSTALL_RPATH_USE_LINK_PATH OFF)
 endfunction()
 
 # _factorial_copy_toolchain_dlls(<target> <condition>): after each build where <condition> holds,
@@ -179,8 +161,7 @@ function(_factorial_check name config)
   endif()
   set(${name}_FILE "${file}" PARENT_SCOPE)
   set(${name}_LOG "${stem}.log" PARENT_SCOPE)
-  # Named from its directory, where it runs, as cmake -E env would take a path with = for a
-  # variable of its own.
+  # Run from its directory: cmake -E env would take a path with = for a variable.
   get_filename_component(named "${file}" NAME)
   set(command "./${named}" ${arg_ARGS})
   if(arg_JUDGE)
@@ -195,10 +176,9 @@ function(_factorial_check name config)
     set(CMAKE_MSVC_RUNTIME_LIBRARY "${arg_RUNTIME}")
   endif()
 
-  # What the program's build takes that try_compile does not: IPO, the standard libraries, CMake's
-  # PIE link options, the configuration's link flags and (multi-config) the configuration, which
-  # may be the user's own; then the directory's settings, and the check's own options after them,
-  # in the program's order, their generator expressions evaluated as there.
+  # What the program's build takes that try_compile does not (IPO, the standard libraries, CMake's
+  # PIE options, the configuration and its link flags); then the directory's settings, and the
+  # check's own options after them, in the program's order, generator expressions as there.
   set(flags "")
   foreach(variable IN ITEMS CMAKE_INTERPROCEDURAL_OPTIMIZATION
       CMAKE_INTERPROCEDURAL_OPTIMIZATION_${cfg} CMAKE_CXX_STANDARD_LIBRARIES
@@ -221,19 +201,18 @@ function(_factorial_check name config)
     set(value "")
     # What names a target of the build's own (a parent's link_libraries of one, as it is or in a
     # generator expression) is left to the build's confirmation, as the check's project has no such
-    # target; ::@ marks where a directory's begin.
+    # target; ::@ marks where a directory's begin, and is dropped too.
     foreach(item IN LISTS items)
       string(REGEX MATCHALL "[^$<>:,]+" words "${item}")
-      set(kept ON)
       foreach(word IN LISTS words)
         if(TARGET "${word}")
           get_target_property(imported "${word}" IMPORTED)
           if(NOT imported)
-            set(kept OFF)
+            set(item "::@")
           endif()
         endif()
       endforeach()
-      if(kept AND NOT item MATCHES "^::@")
+      if(NOT item MATCHES "^::@")
         list(APPEND value "${item}")
       endif()
     endforeach()
@@ -310,9 +289,7 @@ ${arg_DLLS}|${settings}")
     if(arg_DLLS)
       file(COPY ${arg_DLLS} DESTINATION "${dir}")
     endif()
-    # Its coverage and profile data go where they are removed after it, as confirm_link.cmake's
-    # do: the tests' runs alone are the user's. (-pg wants the directory made.) The bound ends all
-    # the run started.
+    # Its coverage and profile data are removed after it, as in confirm_link.cmake.
     set(profile "${dir}/profile")
     file(MAKE_DIRECTORY "${profile}")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E env "GCOV_PREFIX=${profile}"
@@ -327,8 +304,7 @@ ${arg_DLLS}|${settings}")
   endif()
   string(STRIP "${ran}" ran)
   string(JOIN " " command_text ${command})
-  # What it said, less what the judge says when it passes, and the stack frames of a sanitizer's
-  # report (indented), which the log holds.
+  # What it said, less a passing judge's lines and a sanitizer's stack frames (indented).
   string(REGEX REPLACE "(^|\n)(479001600|link: [^\n]*|[ \t][^\n]*)" "" complaint "${ran}")
   string(STRIP "${complaint}" complaint)
   string(REGEX REPLACE "\n+" "; " complaint ": ${complaint}")
@@ -371,41 +347,20 @@ ${arg_SOURCES}, compiled with \"${compile_text}\", linked with \"${link_text}\",
   set(${name}_WHY "${why}" PARENT_SCOPE)
 endfunction()
 
-# _factorial_confirm(<target> <judges> OPTION <option> PRINTS <line>): each build of <target>,
-# whatever reached its link since configure and whatever asked for it, has the judge of the link
-# chosen (<judges>, by configuration) read the file, where the checks ran, and runs it, which must
-# print <line> and exit with 0 (confirm_link.cmake, whose messages name <option>).
-function(_factorial_confirm target judges)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "OPTION;PRINTS" "")
-  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
-      "-DPROFILE=${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/profile-$<CONFIG>"
-      "-DPRINTS=${arg_PRINTS}" "-DJUDGE=${judges}"
-      "-DPARTS=$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_${factorial_config_id}>"
-      "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>"
-      "-DRUNNER=$<$<BOOL:${CMAKE_CROSSCOMPILING}>:${CMAKE_CROSSCOMPILING_EMULATOR}>"
-      "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >" "-DOPTION=${arg_OPTION}"
-      "-DTIMEOUT=${FACTORIAL_CHECK_TIMEOUT}"
-      -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/confirm_link.cmake"
-    COMMENT "Confirming that ${target} has the link configure chose, and runs" VERBATIM)
-endfunction()
-
 # --- The fast link ------------------------------------------------------------------------------
 
 # factorial_fast_link(<target> OPTION <option> PRINTS <line>)
 # Links <target> for the fastest start its platform has, as the cache option <option> asks (AUTO,
 # ON or OFF): in each configuration, the first candidate link, less the parts the settings refuse,
-# whose judge (link_check.cpp, linked so, linker warnings fatal) starts and finds its parts in
-# itself. Leaves the parts in FACTORIAL_LINK_PARTS_<CONFIG>, says what the program is, warns (ON:
-# stops) of each part it goes without and why, and has each build confirm it.
+# whose judge (link_check.cpp, linked so) starts and finds its parts in itself. Leaves the parts in
+# FACTORIAL_LINK_PARTS_<CONFIG>, warns (ON: stops) of each part it goes without, and why.
 function(factorial_fast_link target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "OPTION;PRINTS" "")
   set(option "${arg_OPTION}")
   factorial_mode(mode ${option})
-  # Each part: what configure calls it, what the program is without it, the link options that add
-  # it, and the patterns of the flags that refuse it (_factorial_link_flags), the user's choice,
-  # which stands. Every candidate is compiled as a PIE's code, and linked so too, for IPO's code.
+  # Each part: its name, what the program is without it, the link options that add it, and the
+  # flags that refuse it (the user's choice, which stands). Every candidate is compiled as a PIE's
+  # code, and linked so too, for IPO's code.
   set(static_pie "static PIE" "it needs the loader, which makes its start several times slower"
     -static-pie REFUSED_BY -static -no-pie "the shared library [^;]*")
   set(pie PIE "its addresses are not randomised" -pie REFUSED_BY -static -no-pie)
@@ -488,13 +443,12 @@ ordinary executable.")
     _factorial_link_flags(flags ${target} "${config}")
     set(refused "")
     foreach(part IN LISTS parts)
+      list(JOIN ${part}_REFUSED_BY "|" patterns)
       set(${part}_refusal "")
-      foreach(pattern IN LISTS ${part}_REFUSED_BY)
-        if(flags MATCHES "(^|;)(${pattern})(;|$)" AND NOT ${part}_refusal)
-          set(${part}_refusal "${CMAKE_MATCH_2}")
-          list(APPEND refused ${part})
-        endif()
-      endforeach()
+      if(patterns AND flags MATCHES "(^|;)(${patterns})(;|$)")
+        set(${part}_refusal "${CMAKE_MATCH_2}")
+        list(APPEND refused ${part})
+      endif()
     endforeach()
     # The candidates, less the parts refused, in order, each once; after a failure, the rest link
     # the judge compiled once into a library (not under IPO, whose objects its index may not hold,
@@ -560,9 +514,8 @@ ${target} is ${what}, ${${name}_WHY}. The settings, and all that was said, are i
 ${${name}_LOG}. ${advice}")
     endif()
 
-    # What it goes without, and why: what refuses a part (named once for the parts it refuses
-    # together), or what the candidate that showed the part failing said: of those that had it
-    # and failed, the first with the fewest other parts the program lacks.
+    # What it goes without, and why: what refuses a part (once for the parts it refuses together),
+    # or what the first of the failed candidates with it and the fewest other parts lacking said.
     set(reasons "")
     set(known "")
     set(refusal "")
@@ -621,44 +574,40 @@ it.")
     endif()
   endforeach()
 
+  # No run path where the program is a static PIE, which loads no library: CMake's padding of one,
+  # for install to rewrite, breaks it at start.
   if(static_configs)
     _factorial_in_configs(when ${static_configs})
-    _factorial_no_run_path(${target} "${when}")
+    foreach(property IN ITEMS BUILD_RPATH INSTALL_RPATH)
+      get_target_property(path ${target} ${property})
+      if(path)
+        list(TRANSFORM path REPLACE ".+" "$<$<NOT:${when}>:\\0>")
+        set_property(TARGET ${target} PROPERTY ${property} "${path}")
+      endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY INSTALL_RPATH_USE_LINK_PATH OFF)
   endif()
   if(dll_configs)
     _factorial_in_configs(when ${dll_configs})
     _factorial_copy_toolchain_dlls(${target} "${when}")
   endif()
+  # Each build has the judge of the link chosen read the program's file, and runs the program,
+  # which must print <line> and exit with 0 (confirm_link.cmake, whose messages name <option>).
   if(check)
-    _factorial_confirm(${target} "${judges}" OPTION ${option} PRINTS "${arg_PRINTS}")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
+        "-DPROFILE=${PROJECT_BINARY_DIR}/CMakeFiles/factorial-checks/profile-$<CONFIG>"
+        "-DPRINTS=${arg_PRINTS}" "-DJUDGE=${judges}"
+        "-DPARTS=$<TARGET_PROPERTY:${target},FACTORIAL_LINK_PARTS_${factorial_config_id}>"
+        "-DLABEL=${target}$<$<BOOL:${multi_config}>: ($<CONFIG>)>"
+        "-DRUNNER=$<$<BOOL:${CMAKE_CROSSCOMPILING}>:${CMAKE_CROSSCOMPILING_EMULATOR}>"
+        "-DLINKED=$<JOIN:$<TARGET_PROPERTY:${target},LINK_OPTIONS>, >" "-DOPTION=${option}"
+        "-DTIMEOUT=${FACTORIAL_CHECK_TIMEOUT}" -P "${here}/confirm_link.cmake"
+      COMMENT "Confirming that ${target} has the link configure chose, and runs" VERBATIM)
   endif()
 endfunction()
 
 # --- GoogleTest ---------------------------------------------------------------------------------
-
-# _factorial_tests_language(<about-var> <link-option>...): <about-var> is why the tests' own code
-# does not build with these settings, linked so, and run here (it catches an exception, which
-# -fno-exceptions forbids), or nothing.
-function(_factorial_tests_language about_var)
-  set(about "")
-  factorial_configurations(configs)
-  foreach(entry IN LISTS configs)
-    string(REGEX REPLACE "^-$" "" config "${entry}")
-    _factorial_check(tests_build "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/\
-tests_check.cpp" COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -w LINK ${ARGN})
-    if(tests_build_STATUS STREQUAL "UNBUILT")
-      set(about "they catch exceptions, and with these settings a program that catches one")
-    elseif(NOT tests_build_STATUS MATCHES "^(RUNS|BUILDS)$")
-      set(about "nothing here runs them: a program built as they are")
-    endif()
-    if(about)
-      set(${about_var} "${about} ${tests_build_WHY} (the settings, and what the compiler, the \
-linker and the program said, are in ${tests_build_LOG})." PARENT_SCOPE)
-      return()
-    endif()
-  endforeach()
-  set(${about_var} "" PARENT_SCOPE)
-endfunction()
 
 # factorial_find_gtest(<result-var> <target-var> <about-var> SOURCE_OPTION <option>
 #                      RUNTIME <runtime-var> [LINK <option>...])
@@ -742,14 +691,25 @@ settings (${${name}_LOG} says why)")
       set(about "GoogleTest from ${GTest_DIR}${GTEST_LIBRARY}${kind}")
     endif()
   endforeach()
-  if(NOT served)
-    _factorial_tests_language(why ${arg_LINK})
-    if(why)
+  # The tests' own code catches exceptions, as tests_check.cpp does; a GoogleTest that served did.
+  foreach(entry IN LISTS configs)
+    if(served)
+      break()
+    endif()
+    string(REGEX REPLACE "^-$" "" config "${entry}")
+    _factorial_check(tests_build "${config}" SOURCES "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/\
+tests_check.cpp" COMPILE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -w LINK ${arg_LINK})
+    set(why "nothing here runs them: a program built as they are")
+    if(tests_build_STATUS STREQUAL "UNBUILT")
+      set(why "they catch exceptions, and with these settings a program that catches one")
+    endif()
+    if(NOT tests_build_STATUS MATCHES "^(RUNS|BUILDS)$")
       set(${result_var} NONE PARENT_SCOPE)
-      set(${about_var} "${why}" PARENT_SCOPE)
+      set(${about_var} "${why} ${tests_build_WHY} (the settings, and what the compiler, the \
+linker and the program said, are in ${tests_build_LOG})." PARENT_SCOPE)
       return()
     endif()
-  endif()
+  endforeach()
   if(NOT found AND NOT source AND EXISTS /usr/src/googletest/googletest/src/gtest-all.cc)
     set(source /usr/src/googletest)
   endif()

@@ -42,12 +42,6 @@ struct Bytes {
         return holds(where, size) && std::memcmp(data.data() + where, text, size) == 0;
     }
 
-    // Whether the file begins with `magic`; a file too short for it does not.
-    [[nodiscard]] bool starts_with(const char* magic, std::size_t size) const
-    {
-        return data.size() >= size && std::memcmp(data.data(), magic, size) == 0;
-    }
-
     // A NUL-terminated name, which must end inside the file.
     std::string name(std::uint64_t where)
     {
@@ -93,8 +87,7 @@ constexpr unsigned magic = 0;
 constexpr unsigned pe32_plus = 0x20b;  // else PE32
 constexpr unsigned dll_characteristics = 70;
 constexpr unsigned dynamic_base = 0x40;
-constexpr std::array<unsigned, 2> import_table = {104,
-                                                  120};  // PE32, PE32+: the second data directory
+constexpr std::array<unsigned, 2> import_table = {104, 120};  // PE32/PE32+: second data directory
 constexpr unsigned section_header_size = 40;
 constexpr unsigned virtual_size = 8;
 constexpr unsigned virtual_address = 12;
@@ -242,18 +235,16 @@ Executable read_executable_bytes(const std::string& data)
 {
     Bytes bytes{data};
     Executable executable;
-    if (bytes.starts_with("\x7f"
-                          "ELF",
-                          4)) {
+    if (bytes.matches(0, "\177ELF", 4)) {
         read_elf(bytes, executable);
     }
-    else if (bytes.starts_with("MZ", 2)) {
+    else if (bytes.matches(0, "MZ", 2)) {
         read_pe(bytes, executable);
     }
     else {
         for (const char* magic : {"\xca\xfe\xba\xbe", "\xcf\xfa\xed\xfe", "\xce\xfa\xed\xfe",
                                   "\xfe\xed\xfa\xcf", "\xfe\xed\xfa\xce"}) {
-            if (bytes.starts_with(magic, 4)) {
+            if (bytes.matches(0, magic, 4)) {
                 read_mach_o(bytes, executable);
                 break;
             }

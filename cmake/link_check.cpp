@@ -1,9 +1,7 @@
-// The judge of a link. Configure builds it with each link it tries and runs it on its own file:
-// it writes to std::cout as the program does, then says on a "link: " line what the file is
-// ("static PIE, packed relative relocations"), and exits with 0 only if the write succeeded and
-// the file has every part named after it: a linker can accept an option it then ignores, and a
-// compiler driver can drop one without a word. Each build of the program then runs the same
-// program, where the check ran, on the program's file.
+// The judge of a link, which configure builds with each link it tries and runs on its own file,
+// and each build runs on the program's: it writes to std::cout as the program does, says on a
+// "link: " line what the file is, and exits with 0 only if the write succeeded and the file has
+// every part named after it, as a linker can ignore an option and a driver can drop one unsaid.
 // Usage: link_check FILE [pie|static_pie|packed_relocs|full_relro|static_runtime]...
 #include <iostream>
 #include <string>
@@ -17,10 +15,9 @@
 #endif
 #endif
 
-// A sanitizer in the user's flags reaches the judge's link, as it does the program's, which is
-// what the judge is for. What MemorySanitizer would find in heap memory that an uninstrumented C++
-// library wrote is no part of that, so the heap is not poisoned; what it finds elsewhere stops the
-// check, with its report.
+// The user's sanitizer reaches the judge's link, as it does the program's. What MemorySanitizer
+// would find in heap memory an uninstrumented C++ library wrote is no part of the judge's question,
+// so the heap is not poisoned; what it finds elsewhere stops the check, with its report.
 extern "C" const char* __msan_default_options();  // NOLINT(bugprone-reserved-identifier)
 extern "C" const char* __msan_default_options()   // NOLINT(bugprone-reserved-identifier)
 {

@@ -1,2 +1,1 @@
-// The one source of a link check that takes the judge already compiled, from its library
-// (Checks.cmake): try_compile builds a program from sources, and this one adds nothing to it.
+// The one source of a link check whose judge comes compiled, in its library (Checks.cmake).

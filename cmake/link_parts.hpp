@@ -30,19 +30,13 @@ inline bool is_visual_cpp_runtime(const std::string& name)
 }
 
 #if defined(_WIN32)
-// Whether `name`, a DLL that the program at `program` imports, is one Windows itself provides: the
-// loader finds it in the Windows directory, and it is not the Visual C++ runtime's.
-inline bool is_system_library(const NativePath& program, const std::string& name)
-{
-    return !is_visual_cpp_runtime(name) && found_in_windows_directory(program, name);
-}
-
-// The DLLs that `file`, at `path`, imports and Windows does not provide ("a.dll, b.dll").
+// The DLLs that `file`, at `path`, imports and Windows does not provide ("a.dll, b.dll"): those the
+// loader does not find in the Windows directory, and the Visual C++ runtime's.
 inline std::string imports_outside_windows(const Executable& file, const NativePath& path)
 {
     std::string outside;
     for (const std::string& library : file.imports) {
-        if (!is_system_library(path, library)) {
+        if (is_visual_cpp_runtime(library) || !found_in_windows_directory(path, library)) {
             outside += (outside.empty() ? "" : ", ") + library;
         }
     }
