@@ -31,9 +31,14 @@ std::string number(std::uint64_t value, std::size_t size, bool big = false)
     return bytes;
 }
 
-const std::string elf64 = std::string("\x7f"
-                                      "ELF\x02\x01",
-                                      6);
+// The first bytes of e_ident: the magic, the class (1, 32-bit; 2, 64-bit) and the byte order (1,
+// little-endian; 2, big-endian).
+std::string elf_ident(char elf_class, char order)
+{
+    return std::string("\177ELF") + elf_class + order;
+}
+
+const std::string elf64 = elf_ident(2, 1);
 
 // An ELF64 PIE with program headers at `headers`: one of type `first` (a program interpreter,
 // unless it says otherwise) and a dynamic section at `dynamic` whose one entry is `tag` (DT_RELR,
@@ -121,42 +126,28 @@ TEST(Executable, IsReadOnlyWithinTheFile)
         {"an ELF64 PIE with an interpreter and a DT_RELR", elf_with_dynamic_at(176), "ELF", true,
          true, true},
         {"a big-endian ELF32 PIE",
-         file_of(52, {{0, std::string("\x7f"
-                                      "ELF\x01\x02",
-                                      6)},
+         file_of(52, {{0, elf_ident(1, 2)},
                       {16, number(3, 2, true)},
                       {28, number(52, 4, true)},
                       {42, number(32, 2, true)}}),
          "ELF", true, false, false},
         {"an ELF cut off inside its header", elf_with_dynamic_at(176).substr(0, 20), "", false,
          false, false},
-        {"an ELF of no known class",
-         file_of(64, {{0, std::string("\x7f"
-                                      "ELF\x03\x01",
-                                      6)}}),
-         "", false, false, false},
+        {"an ELF of no known class", file_of(64, {{0, elf_ident(3, 1)}}), "", false, false, false},
         {"an ELF64 PIE but for its byte order, 3 (none)",
-         file_of(64, {{0, std::string("\x7f"
-                                      "ELF\x02\x03",
-                                      6)},
-                      {16, number(3, 2)},
-                      {32, number(64, 8)},
-                      {54, number(56, 2)}}),
+         file_of(
+             64,
+             {{0, elf_ident(2, 3)}, {16, number(3, 2)}, {32, number(64, 8)}, {54, number(56, 2)}}),
          "", false, false, false},
         {"an ELF64 PIE whose dynamic section ends at its DT_RELR, with no DT_NULL",
          elf_with(64, 176, 3, 36, 0, 16), "ELF", true, true, true},
         {"an ELF32 PIE but for its class, 0 (none)",
-         file_of(52, {{0, std::string("\x7f"
-                                      "ELF\x00\x01",
-                                      6)},
-                      {16, number(3, 2)},
-                      {28, number(52, 4)},
-                      {42, number(32, 2)}}),
+         file_of(
+             52,
+             {{0, elf_ident(0, 1)}, {16, number(3, 2)}, {28, number(52, 4)}, {42, number(32, 2)}}),
          "", false, false, false},
         {"an ELF32 PIE whose dynamic section, a DT_RELR, is larger in memory than in the file",
-         file_of(100, {{0, std::string("\x7f"
-                                       "ELF\x01\x01",
-                                       6)},
+         file_of(100, {{0, elf_ident(1, 1)},
                        {16, number(3, 2)},
                        {28, number(52, 4)},
                        {42, number(32, 2)},
