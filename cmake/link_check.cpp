@@ -26,7 +26,7 @@ extern "C" const char* __msan_default_options()   // NOLINT(bugprone-reserved-id
 
 int main(int argc, char** argv)
 {
-    std::cout << 479001600 << std::endl;
+    std::cout << 479001600 << std::endl;  // NOLINT(readability-magic-numbers): as the program does
     if (argc < 2) {
         std::cerr << "usage: " << argv[0] << " FILE [PART...]\n";
         return 2;
