@@ -472,8 +472,7 @@ configure_case(ipo GENERATOR "Unix Makefiles"
   CONFIGURE -DFACTORIAL_TESTS=OFF
   CONFIGURE -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON
     STATUS "factorial: ${whole}"
-    FILE "CMakeFiles/factorial-checks/link_static_pie_pie_packed_relocs_full_relro_gc_sections-\
-Release.log" "-flto[^\n]* -o cmTC_")
+    FILE "CMakeFiles/factorial-checks/${first_log}" "-flto[^\n]* -o cmTC_")
 
 # Ninja Multi-Config, with a configuration of the user's own and flags of each configuration's own:
 # each is checked, built and tested (in a parent, whose test runs the program, to spare building
